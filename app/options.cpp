@@ -1,0 +1,120 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cstdlib>
+
+#include "engine/core/log.h"
+
+namespace pellara_app {
+
+namespace {
+bool ParseCount(const std::string& text, long long max, long long& out) {
+    long long v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v < 0 || v > max) return false;
+    out = v;
+    return true;
+}
+
+bool EndsWith(const std::string& s, const std::string& suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+} // namespace
+
+std::string UsageText() {
+    return "Usage: pellara [options]\n"
+           "  --headless            run without a window or sound device\n"
+           "  --autoplay N          a built-in player plays N levels and prints one line per level\n"
+           "  --seed S              seed of every random draw (reproducible runs)\n"
+           "  --data-dir DIR        where the store, logs and SDK logs are kept\n"
+           "  --assets DIR          the assets folder\n"
+           "  --frames N            stop after N frames\n"
+           "  --screenshot FILE     write the last frame to FILE (.png)\n"
+           "  --api-base URL        base address of the games API (ends in /v)\n"
+           "  --log-level L         info, warning or error\n"
+           "  --dev-build           a test build: keeps diagnostic switches, honours a forced A/B sample\n"
+           "  --help, --version\n";
+}
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+    ParseResult r;
+    Options& o = r.options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= args.size()) {
+                r.error = "option " + a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        auto count = [&](long long max, long long& out) -> bool {
+            std::string text;
+            if (!value(text)) return false;
+            if (!ParseCount(text, max, out)) {
+                r.error = "option " + a + " needs a whole number from 0 to " + std::to_string(max) + ", not '" + text + "'";
+                return false;
+            }
+            return true;
+        };
+        long long n = 0;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--dev-build") o.devBuild = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--version") o.version = true;
+        else if (a == "--autoplay") {
+            if (!count(100000, n)) return r;
+            o.autoplay = static_cast<int>(n);
+        } else if (a == "--frames") {
+            if (!count(1000000000, n)) return r;
+            o.frames = static_cast<int>(n);
+        } else if (a == "--seed") {
+            if (!count(4294967295LL, n)) return r;
+            o.seed = static_cast<unsigned>(n);
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return r;
+            if (o.dataDir.empty()) {
+                r.error = "option --data-dir needs a folder";
+                return r;
+            }
+        } else if (a == "--assets") {
+            if (!value(o.assetsDir)) return r;
+            if (o.assetsDir.empty()) {
+                r.error = "option --assets needs a folder";
+                return r;
+            }
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return r;
+            if (!EndsWith(o.screenshot, ".png")) {
+                r.error = "option --screenshot needs a file name ending in .png, not '" + o.screenshot + "'";
+                return r;
+            }
+        } else if (a == "--api-base") {
+            if (!value(o.apiBase)) return r;
+            if (o.apiBase.rfind("http://", 0) != 0 && o.apiBase.rfind("https://", 0) != 0) {
+                r.error = "option --api-base needs an http:// or https:// address, not '" + o.apiBase + "'";
+                return r;
+            }
+        } else if (a == "--log-level") {
+            if (!value(o.logLevel)) return r;
+            engine::LogLevel level;
+            if (!engine::ParseLogLevel(o.logLevel, level)) {
+                r.error = "option --log-level needs info, warning or error, not '" + o.logLevel + "'";
+                return r;
+            }
+        } else {
+            r.error = "unknown option '" + a + "'";
+            return r;
+        }
+    }
+    return r;
+}
+
+std::string DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/pellara";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/pellara";
+    return ".pellara";
+}
+
+} // namespace pellara_app

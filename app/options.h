@@ -1,0 +1,35 @@
+#pragma once
+// The program's command line.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pellara_app {
+
+struct Options {
+    bool headless = false;
+    int autoplay = 0;           // levels the built-in player plays; 0: none
+    std::optional<unsigned> seed;
+    std::string dataDir;        // empty: the user's data folder
+    std::string assetsDir;      // empty: found next to the program
+    int frames = 0;             // 0: run until quit
+    std::string screenshot;     // PNG written from the last frame
+    std::string apiBase;        // games API base address; empty: the configuration's
+    std::string logLevel = "info";
+    bool devBuild = false;
+    bool help = false;
+    bool version = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error; // empty when the command line is valid
+};
+
+ParseResult ParseOptions(const std::vector<std::string>& args);
+std::string UsageText();
+
+// The data folder used when --data-dir is not given: $XDG_DATA_HOME/pellara, else ~/.local/share/pellara.
+std::string DefaultDataDir();
+
+} // namespace pellara_app

@@ -1,0 +1,121 @@
+#include "app/program.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "app/file_log_sink.h"
+#include "engine/assets/asset_database.h"
+#include "engine/assets/prefab.h"
+#include "engine/core/world.h"
+#include "engine/prefs/player_prefs.h"
+#include "shared/store/a_data_manager.h"
+
+namespace pellara_app {
+
+namespace fs = std::filesystem;
+
+namespace {
+volatile std::sig_atomic_t stopSignal = 0;
+void OnStopSignal(int) { stopSignal = 1; }
+
+// The assets folder: --assets, then $PELLARA_ASSETS, then next to the program, then the source tree it was
+// built from.
+std::string FindAssetsDir(const Options& o) {
+    if (!o.assetsDir.empty()) return o.assetsDir;
+    if (const char* env = std::getenv("PELLARA_ASSETS"); env && *env) return env;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (const fs::path& candidate : {exe.parent_path() / "assets", exe.parent_path().parent_path() / "assets"})
+            if (fs::is_directory(candidate / "Scenes", ec)) return candidate.string();
+    }
+    return PELLARA_SOURCE_ASSETS;
+}
+} // namespace
+
+struct Program::Parts {
+    engine::StderrSink stderrSink;
+    std::unique_ptr<FileLogSink> fileSink;
+    std::unique_ptr<engine::SimulatedClock> simulatedClock;
+    std::unique_ptr<engine::RealClock> realClock;
+    std::unique_ptr<engine::World> world;
+    std::unique_ptr<engine::AssetDatabase> assets;
+    std::unique_ptr<engine::PlayerPrefs> prefs;
+};
+
+Program::Program(Options options) : options_(std::move(options)), parts_(std::make_unique<Parts>()) {}
+
+Program::~Program() {
+    Pellara::ADataManager::Bind(nullptr);
+    if (parts_->world) parts_->world->log().RemoveSink(&parts_->stderrSink);
+}
+
+int Program::Run() {
+    Parts& p = *parts_;
+    const std::string dataDir = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (!fs::is_directory(dataDir, ec)) {
+        std::fprintf(stderr, "pellara: cannot create the data folder '%s'\n", dataDir.c_str());
+        return 1;
+    }
+
+    // Headless runs step a simulated clock; a window follows the wall clock.
+    engine::WorldSettings ws;
+    if (options_.headless) {
+        p.simulatedClock = std::make_unique<engine::SimulatedClock>();
+        ws.clock = p.simulatedClock.get();
+    } else {
+        p.realClock = std::make_unique<engine::RealClock>();
+        ws.clock = p.realClock.get();
+    }
+    p.world = std::make_unique<engine::World>(ws);
+    engine::World& world = *p.world;
+    engine::LogLevel level = engine::LogLevel::Info;
+    engine::ParseLogLevel(options_.logLevel, level);
+    world.log().SetThreshold(level);
+    world.log().AddSink(&p.stderrSink);
+    p.fileSink = std::make_unique<FileLogSink>(dataDir + "/pellara.log");
+    if (p.fileSink->IsOpen()) world.log().AddSink(p.fileSink.get());
+
+    engine::PlayerPrefsSettings prefsSettings;
+    prefsSettings.path = dataDir + "/prefs.sqlite";
+    p.prefs = std::make_unique<engine::PlayerPrefs>(prefsSettings, world.log());
+    Pellara::ADataManager::Bind(p.prefs.get(), &world.log());
+    world.AddPhaseHook(engine::FramePhase::EndOfFrame, [&p] { p.prefs->CommitFrame(); });
+
+    const std::string assetsDir = FindAssetsDir(options_);
+    p.assets = std::make_unique<engine::AssetDatabase>(assetsDir, world.log());
+    engine::RegisterStandardLoaders(*p.assets);
+    world.SetService<engine::AssetDatabase>(p.assets.get());
+
+    auto scene = p.assets->Load<engine::SceneAsset>("Scenes/Level");
+    if (!scene) {
+        std::fprintf(stderr, "pellara: cannot load the level scene 'Scenes/Level' from %s\n", assetsDir.c_str());
+        return 1;
+    }
+    if (!engine::LoadScene(world, *scene)) {
+        std::fprintf(stderr, "pellara: the level scene is broken: %s\n", p.assets->LastError().c_str());
+        return 1;
+    }
+
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    const auto start = std::chrono::steady_clock::now();
+    int frames = 0;
+    while (!stopSignal && !world.quitRequested() && (options_.frames == 0 || frames < options_.frames)) {
+        world.Frame();
+        ++frames;
+        if (options_.frames == 0 && options_.headless && options_.autoplay == 0) break;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    world.Quit();
+    p.prefs->Close();
+    std::printf("pellara: %d frames, %.4f ms per frame\n", frames, frames ? seconds * 1000.0 / frames : 0.0);
+    return 0;
+}
+
+} // namespace pellara_app

@@ -1,0 +1,36 @@
+# Shared build settings: warnings, sanitizers, the system libraries every module finds the same way.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(glm REQUIRED)
+
+add_library(pellara_warnings INTERFACE)
+target_compile_options(pellara_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+  -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual -Wnull-dereference -Wformat=2)
+target_compile_definitions(pellara_warnings INTERFACE GLM_FORCE_RADIANS GLM_ENABLE_EXPERIMENTAL)
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  target_compile_definitions(pellara_warnings INTERFACE PELLARA_DEBUG_BUILD=1)
+endif()
+
+if(PELLARA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# pellara_module(NAME folder-name SOURCES ... DEPS ...): one static library per module folder.
+function(pellara_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${M_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE pellara_warnings ${M_PRIVATE_DEPS})
+endfunction()
+
+# pellara_test(NAME SOURCES ... DEPS ...): one GoogleTest executable, discovered by CTest.
+function(pellara_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main pellara_warnings)
+  target_compile_definitions(${name} PRIVATE PELLARA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    PELLARA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+endfunction()

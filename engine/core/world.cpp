@@ -1,0 +1,667 @@
+#include "engine/core/world.h"
+
+// Sections: construction | objects | activation and enable | destroy | batches | frame loop | routines | invokes
+
+#include <algorithm>
+#include <cassert>
+#include <exception>
+
+namespace engine {
+
+namespace {
+constexpr double kTimeEpsilon = 1e-9;
+using Handle = Routine::Handle;
+
+Handle ChildOf(Handle h) { return Handle::from_address(h.promise().wait.child.address()); }
+
+void DestroyChain(Handle h) {
+    if (!h) return;
+    auto& p = h.promise();
+    if (p.wait.kind == RoutineWait::Kind::Child && p.wait.child) DestroyChain(ChildOf(h));
+    h.destroy();
+}
+} // namespace
+
+struct World::RoutineEntry {
+    uint64_t id = 0;
+    Handle handle;
+    Ref<Behaviour> owner;
+    const GameObject* ownerObject = nullptr;
+    bool dead = false;
+};
+
+struct World::InvokeEntry {
+    Ref<Component> target;
+    std::string method;
+    double due = 0;
+    int64_t frame = 0;
+    bool dead = false;
+};
+
+struct World::DelayedDestroy {
+    Ref<Object> target;
+    double due = 0;
+};
+
+// --- construction --------------------------------------------------------------------------------------------
+
+World::World(WorldSettings settings) {
+    if (settings.clock) {
+        clock_ = settings.clock;
+    } else {
+        ownedClock_ = std::make_unique<SimulatedClock>();
+        clock_ = ownedClock_.get();
+    }
+    time_.fixedDeltaTime = settings.fixedDeltaTime;
+    registry_.Register<Transform>("Transform");
+    lifecycle_.reserve(1024);
+    pendingList_.reserve(256);
+}
+
+World::~World() {
+    for (auto& r : routines_)
+        if (r->handle) DestroyChain(r->handle);
+    routines_.clear();
+    // Objects go without callbacks: the program calls Quit() for an orderly end.
+    quitting_ = true;
+    objects_.clear();
+}
+
+// --- objects -------------------------------------------------------------------------------------------------
+
+GameObject* World::CreateGameObject(const std::string& name, Transform* parent) {
+    auto owned = std::unique_ptr<GameObject>(new GameObject(*this, name));
+    GameObject* go = owned.get();
+    go->slot_ = objects_.size();
+    objects_.push_back(std::move(owned));
+    go->Attach(std::unique_ptr<Component>(new Transform()), typeid(Transform));
+    if (parent) {
+        go->transform_->parent_ = parent;
+        parent->children_.push_back(go->transform_);
+        go->activeInHierarchy_ = parent->gameObject()->activeInHierarchy();
+    } else {
+        roots_.push_back(go);
+    }
+    return go;
+}
+
+void World::DontDestroyOnLoad(GameObject* object) {
+    if (!IsAlive(object)) return;
+    object->transform()->root()->gameObject()->persistent_ = true;
+}
+
+std::vector<GameObject*> World::SceneRoots() const {
+    std::vector<GameObject*> out;
+    out.reserve(roots_.size());
+    for (GameObject* r : roots_)
+        if (!r->persistent_) out.push_back(r);
+    return out;
+}
+
+void World::UnloadScene() {
+    for (GameObject* r : SceneRoots()) DestroyObjectNow(*r);
+}
+
+Component* World::FindObject(const std::function<bool(Component*)>& match) const {
+    for (GameObject* r : roots_) {
+        if (!r->activeInHierarchy()) continue;
+        if (Component* c = r->FindComponentInChildren(match, false)) return c;
+    }
+    return nullptr;
+}
+
+GameObject* World::FindGameObject(const std::string& path) const {
+    const size_t slash = path.find('/');
+    const std::string head = path.substr(0, slash);
+    for (GameObject* r : roots_) {
+        if (r->name() != head) continue;
+        if (slash == std::string::npos) return r;
+        if (Transform* t = r->transform()->Find(path.substr(slash + 1))) return t->gameObject();
+    }
+    return nullptr;
+}
+
+void World::OnComponentAttached(Component& c) {
+    c.seq_ = nextSeq_++;
+    if (c.type_) c.rank_ = c.type_->rank;
+    if (dynamic_cast<Transform*>(&c)) return;
+    c.listed_ = true;
+    pendingList_.push_back(&c);
+    if (batchDepth_ > 0) {
+        batch_.push_back(&c);
+        return;
+    }
+    std::vector<Component*> one{&c};
+    DeliverAwakeEnable(one);
+}
+
+// --- activation and enable -----------------------------------------------------------------------------------
+
+void World::DeliverAwakeEnable(std::vector<Component*>& components) {
+    std::vector<Ref<Component>> refs(components.begin(), components.end());
+    for (Ref<Component>& ref : refs) {
+        Component* c = ref.Get();
+        if (!c || !c->owner_->activeInHierarchy()) continue;
+        if (!c->awoken_) {
+            c->awoken_ = true;
+            c->Awake();
+        }
+        c = ref.Get();
+        if (c && c->enabled_ && !c->enableSent_ && c->owner_->activeInHierarchy()) {
+            c->enableSent_ = true;
+            c->OnEnable();
+        }
+    }
+}
+
+void World::OnEnabledChanged(Component& c) {
+    if (!c.owner_->activeInHierarchy()) return;
+    if (c.enabled_ && !c.enableSent_) {
+        if (batchDepth_ > 0) {
+            batch_.push_back(&c);
+            return;
+        }
+        std::vector<Component*> one{&c};
+        DeliverAwakeEnable(one);
+    } else if (!c.enabled_ && c.enableSent_) {
+        c.enableSent_ = false;
+        c.OnDisable();
+    }
+}
+
+void World::UpdateHierarchyActive(GameObject& go, std::vector<Component*>& enabled, std::vector<Component*>& disabled) {
+    Transform* parent = go.transform_->parent();
+    const bool now = go.activeSelf_ && (!parent || parent->gameObject()->activeInHierarchy_);
+    if (now == go.activeInHierarchy_) return;
+    go.activeInHierarchy_ = now;
+    if (!now) StopRoutinesOfObject(go);
+    for (auto& c : go.components_) {
+        if (c.get() == go.transform_) continue;
+        (now ? enabled : disabled).push_back(c.get());
+    }
+    for (Transform* child : go.transform_->children()) UpdateHierarchyActive(*child->gameObject(), enabled, disabled);
+}
+
+void World::OnActiveChanged(GameObject& go) {
+    std::vector<Component*> enabled, disabled;
+    UpdateHierarchyActive(go, enabled, disabled);
+    std::vector<Ref<Component>> off(disabled.begin(), disabled.end());
+    for (Ref<Component>& ref : off) {
+        Component* c = ref.Get();
+        if (c && c->enableSent_) {
+            c->enableSent_ = false;
+            c->OnDisable();
+        }
+    }
+    std::stable_sort(enabled.begin(), enabled.end(), [](Component* a, Component* b) { return a->rank_ < b->rank_; });
+    if (batchDepth_ > 0) {
+        batch_.insert(batch_.end(), enabled.begin(), enabled.end());
+        return;
+    }
+    DeliverAwakeEnable(enabled);
+}
+
+void World::OnParentChanged(Transform& t, Transform* oldParent) {
+    GameObject* go = t.gameObject();
+    if (!oldParent && t.parent()) roots_.erase(std::remove(roots_.begin(), roots_.end(), go), roots_.end());
+    if (oldParent && !t.parent()) roots_.push_back(go);
+    if (t.parent()) go->persistent_ = false;
+    OnActiveChanged(*go);
+}
+
+// --- destroy -------------------------------------------------------------------------------------------------
+
+void World::Destroy(Object* object, float delay) {
+    if (!IsAlive(object)) return;
+    if (auto* t = dynamic_cast<Transform*>(object)) object = t->gameObject();
+    if (delay > 0) {
+        auto d = std::make_unique<DelayedDestroy>();
+        d->target = Ref<Object>(object);
+        d->due = time_.time + delay;
+        delayedDestroys_.push_back(std::move(d));
+        return;
+    }
+    destroyQueue_.emplace_back(object);
+}
+
+void World::DestroyImmediate(Object* object) {
+    if (!IsAlive(object)) return;
+    if (auto* t = dynamic_cast<Transform*>(object)) object = t->gameObject();
+    if (auto* go = dynamic_cast<GameObject*>(object)) DestroyObjectNow(*go);
+    else if (auto* c = dynamic_cast<Component*>(object)) DestroyComponentNow(*c);
+}
+
+void World::CollectSubtree(GameObject& go, std::vector<GameObject*>& out) const {
+    out.push_back(&go);
+    for (Transform* child : go.transform_->children()) CollectSubtree(*child->gameObject(), out);
+}
+
+void World::RemoveFromLifecycle(Component& c) {
+    if (!c.listed_) return;
+    c.listed_ = false;
+    auto pending = std::find(pendingList_.begin(), pendingList_.end(), &c);
+    if (pending != pendingList_.end()) {
+        pendingList_.erase(pending);
+        return;
+    }
+    auto it = std::lower_bound(lifecycle_.begin(), lifecycle_.end(), std::pair{c.rank_, c.seq_},
+                               [](const LifeEntry& e, const std::pair<int, uint64_t>& key) {
+                                   return std::pair{e.rank, e.seq} < key;
+                               });
+    if (it != lifecycle_.end() && it->component == &c) {
+        it->component = nullptr;
+        ++deadInLifecycle_;
+    }
+    batch_.erase(std::remove(batch_.begin(), batch_.end(), &c), batch_.end());
+}
+
+void World::DestroyObjectNow(GameObject& root) {
+    if (root.destroying_) return;
+    std::vector<GameObject*> subtree;
+    CollectSubtree(root, subtree);
+    std::vector<Ref<GameObject>> objs;
+    for (GameObject* go : subtree) {
+        if (go->destroying_) continue;
+        go->destroying_ = true;
+        objs.emplace_back(go);
+        StopRoutinesOfObject(*go);
+    }
+    // Callbacks may destroy or create other objects; every step re-checks through handles.
+    for (auto& ref : objs) {
+        if (!ref) continue;
+        std::vector<Ref<Component>> comps(ref->components_.size());
+        for (size_t i = 0; i < ref->components_.size(); ++i) comps[i] = ref->components_[i].get();
+        for (auto& c : comps) {
+            if (c && c->enableSent_) {
+                c->enableSent_ = false;
+                c->OnDisable();
+            }
+        }
+    }
+    for (auto& ref : objs) {
+        if (!ref) continue;
+        std::vector<Ref<Component>> comps(ref->components_.size());
+        for (size_t i = 0; i < ref->components_.size(); ++i) comps[i] = ref->components_[i].get();
+        for (auto& c : comps)
+            if (c && c->awoken_) c->OnDestroy();
+    }
+    if (!root.IsAlive()) return;
+    Transform* t = root.transform_;
+    if (t->parent_) {
+        auto& siblings = t->parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), t), siblings.end());
+        t->parent_ = nullptr;
+    } else {
+        roots_.erase(std::remove(roots_.begin(), roots_.end(), &root), roots_.end());
+    }
+    // Free children first so no freed object is reached through a parent link.
+    subtree.clear();
+    CollectSubtree(root, subtree);
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        GameObject* go = *it;
+        for (auto& c : go->components_) {
+            RemoveFromLifecycle(*c);
+            c->MarkDestroyed();
+        }
+        go->MarkDestroyed();
+        const size_t slot = go->slot_;
+        if (slot != objects_.size() - 1) {
+            std::swap(objects_[slot], objects_.back());
+            objects_[slot]->slot_ = slot;
+        }
+        objects_.pop_back();
+    }
+}
+
+void World::DestroyComponentNow(Component& c) {
+    if (dynamic_cast<Transform*>(&c)) {
+        DestroyObjectNow(*c.owner_);
+        return;
+    }
+    Ref<Component> ref(&c);
+    if (c.enableSent_) {
+        c.enableSent_ = false;
+        c.OnDisable();
+    }
+    if (ref && c.awoken_) c.OnDestroy();
+    if (!ref) return;
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) StopRoutines(*b);
+    RemoveFromLifecycle(c);
+    c.MarkDestroyed();
+    auto& list = c.owner_->components_;
+    list.erase(std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; }));
+}
+
+void World::RunDeferredDestroys() {
+    for (auto& d : delayedDestroys_) {
+        if (d->target && time_.time + kTimeEpsilon >= d->due) {
+            destroyQueue_.push_back(d->target);
+            d->target.Reset();
+        }
+    }
+    std::erase_if(delayedDestroys_, [](const auto& d) { return !d->target; });
+    // Destroy callbacks may queue more; they go in the same sweep.
+    for (size_t i = 0; i < destroyQueue_.size(); ++i) {
+        Ref<Object> ref = destroyQueue_[i];
+        if (Object* o = ref.Get()) DestroyImmediate(o);
+    }
+    destroyQueue_.clear();
+}
+
+// --- batches -------------------------------------------------------------------------------------------------
+
+void World::BeginCreateBatch() { ++batchDepth_; }
+
+void World::EndCreateBatch() {
+    assert(batchDepth_ > 0);
+    if (--batchDepth_ > 0) return;
+    std::vector<Component*> batch;
+    batch.swap(batch_);
+    std::stable_sort(batch.begin(), batch.end(), [](Component* a, Component* b) { return a->rank_ < b->rank_; });
+    DeliverAwakeEnable(batch);
+}
+
+// --- frame loop ----------------------------------------------------------------------------------------------
+
+int World::AddPhaseHook(FramePhase phase, PhaseHook hook) {
+    const int id = nextHookId_++;
+    hooks_[static_cast<int>(phase)].push_back({id, std::move(hook)});
+    return id;
+}
+
+void World::RemovePhaseHook(int id) {
+    for (auto& list : hooks_) std::erase_if(list, [id](const Hook& h) { return h.id == id; });
+}
+
+void World::RunHooks(FramePhase phase) {
+    auto& list = hooks_[static_cast<int>(phase)];
+    for (size_t i = 0; i < list.size(); ++i) list[i].fn();
+}
+
+void World::CompactLifecycleList() {
+    if (deadInLifecycle_ == 0) return;
+    std::erase_if(lifecycle_, [](const LifeEntry& e) { return e.component == nullptr; });
+    deadInLifecycle_ = 0;
+}
+
+void World::MergePending() {
+    CompactLifecycleList();
+    if (pendingList_.empty()) return;
+    for (Component* c : pendingList_) lifecycle_.push_back({c, c->rank_, c->seq_});
+    pendingList_.clear();
+    std::sort(lifecycle_.begin(), lifecycle_.end(),
+              [](const LifeEntry& a, const LifeEntry& b) { return std::pair{a.rank, a.seq} < std::pair{b.rank, b.seq}; });
+}
+
+void World::RunFixedUpdate() {
+    const size_t n = lifecycle_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = lifecycle_[i].component;
+        if (c && c->started_ && c->enabled_ && c->owner_->activeInHierarchy()) c->FixedUpdate();
+    }
+}
+
+void World::RunStart() {
+    MergePending();
+    const size_t n = lifecycle_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = lifecycle_[i].component;
+        if (c && !c->started_ && c->awoken_ && c->enabled_ && c->owner_->activeInHierarchy()) {
+            c->started_ = true;
+            c->Start();
+        }
+    }
+}
+
+void World::RunUpdate(bool late) {
+    const size_t n = lifecycle_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = lifecycle_[i].component;
+        if (!c || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy()) continue;
+        if (late) c->LateUpdate();
+        else c->Update();
+    }
+}
+
+void World::Frame() {
+    inFrame_ = true;
+    const double now = clock_->Now();
+    const double realDelta = clockStarted_ ? std::max(0.0, now - lastClock_) : 0.0;
+    clockStarted_ = true;
+    lastClock_ = now;
+    const double gameDelta = std::min(realDelta, static_cast<double>(time_.maximumDeltaTime)) * time_.timeScale;
+    time_.unscaledDeltaTime = static_cast<float>(realDelta);
+    time_.unscaledTime += realDelta;
+    time_.deltaTime = static_cast<float>(gameDelta);
+    time_.time += gameDelta;
+    ++time_.frameCount;
+
+    MergePending();
+    RunHooks(FramePhase::Input);
+
+    fixedAccumulator_ += gameDelta;
+    const double step = time_.fixedDeltaTime;
+    const float frameDelta = time_.deltaTime;
+    const double frameTime = time_.time;
+    while (step > 0 && fixedAccumulator_ + kTimeEpsilon >= step) {
+        fixedAccumulator_ -= step;
+        time_.fixedTime += step;
+        time_.inFixedStep = true;
+        time_.deltaTime = static_cast<float>(step);
+        time_.time = time_.fixedTime;
+        RunFixedUpdate();
+        RunHooks(FramePhase::FixedStep);
+    }
+    time_.inFixedStep = false;
+    time_.deltaTime = frameDelta;
+    time_.time = frameTime;
+
+    RunStart();
+    RunUpdate(false);
+    RunRoutines();
+    RunHooks(FramePhase::Navigation);
+    RunHooks(FramePhase::Animation);
+    RunHooks(FramePhase::Tweens);
+    RunUpdate(true);
+    RunDeferredDestroys();
+    RunHooks(FramePhase::EndOfFrame);
+    RunHooks(FramePhase::Render);
+    inFrame_ = false;
+}
+
+void World::SetApplicationPaused(bool paused) {
+    paused_ = paused;
+    std::vector<Ref<Component>> targets;
+    for (const auto& go : objects_) {
+        if (!go->activeInHierarchy()) continue;
+        for (const auto& c : go->components_)
+            if (c.get() != go->transform_) targets.emplace_back(c.get());
+    }
+    for (auto& c : targets)
+        if (c) c->OnApplicationPause(paused);
+}
+
+void World::Quit() {
+    if (quitting_) return;
+    quitting_ = true;
+    std::vector<GameObject*> all;
+    for (GameObject* r : roots_) CollectSubtree(*r, all);
+    std::vector<Ref<Component>> targets;
+    for (GameObject* go : all) {
+        if (!go->activeInHierarchy()) continue;
+        for (const auto& c : go->components_)
+            if (c.get() != go->transform_) targets.emplace_back(c.get());
+    }
+    for (auto& c : targets)
+        if (c) c->OnApplicationQuit();
+    while (!roots_.empty()) DestroyObjectNow(*roots_.front());
+    for (auto& r : routines_)
+        if (r->handle) DestroyChain(r->handle);
+    routines_.clear();
+    invokes_.clear();
+}
+
+// --- routines ------------------------------------------------------------------------------------------------
+
+namespace {
+void StampWait(Handle h, const Time& t) {
+    auto& p = h.promise();
+    p.waitFrame = t.frameCount;
+    if (p.wait.kind == RoutineWait::Kind::GameSeconds) p.due = t.time + p.wait.seconds;
+    else if (p.wait.kind == RoutineWait::Kind::RealSeconds) p.due = t.unscaledTime + p.wait.seconds;
+}
+
+bool WaitIsDue(Handle h, const Time& t) {
+    auto& p = h.promise();
+    if (t.frameCount <= p.waitFrame) return false;
+    switch (p.wait.kind) {
+    case RoutineWait::Kind::Frame: return true;
+    case RoutineWait::Kind::GameSeconds: return t.time + kTimeEpsilon >= p.due;
+    case RoutineWait::Kind::RealSeconds: return t.unscaledTime + kTimeEpsilon >= p.due;
+    case RoutineWait::Kind::Until: return !p.wait.until || p.wait.until();
+    case RoutineWait::Kind::Child: return false;
+    }
+    return false;
+}
+
+// Resumes `h` and, when it then awaits a child routine, runs the child at once. True when `h` has ended.
+bool ResumeChain(Handle h, const Time& t, Log& log) {
+    for (;;) {
+        h.resume();
+        auto& p = h.promise();
+        if (h.done()) {
+            if (p.error) {
+                try {
+                    std::rethrow_exception(p.error);
+                } catch (const std::exception& e) {
+                    log.Error(std::string("Routine ended by an exception: ") + e.what());
+                } catch (...) {
+                    log.Error("Routine ended by an exception");
+                }
+            }
+            return true;
+        }
+        if (p.wait.kind != RoutineWait::Kind::Child) {
+            StampWait(h, t);
+            return false;
+        }
+        Handle child = ChildOf(h);
+        if (!ResumeChain(child, t, log)) return false;
+        child.destroy();
+        p.wait = {};
+    }
+}
+
+// Advances `h` by one frame. True when it has ended.
+bool TickChain(Handle h, const Time& t, Log& log) {
+    auto& p = h.promise();
+    if (p.wait.kind == RoutineWait::Kind::Child) {
+        Handle child = ChildOf(h);
+        if (!TickChain(child, t, log)) return false;
+        child.destroy();
+        p.wait = {};
+        return ResumeChain(h, t, log);
+    }
+    if (!WaitIsDue(h, t)) return false;
+    return ResumeChain(h, t, log);
+}
+} // namespace
+
+RoutineHandle World::StartRoutine(Behaviour& owner, Routine routine) {
+    if (!routine) return {};
+    if (!owner.gameObject()->activeInHierarchy()) {
+        log_.Warning("Routine couldn't be started because the object '" + owner.gameObject()->name() + "' is inactive");
+        return {};
+    }
+    auto entry = std::make_unique<RoutineEntry>();
+    entry->id = nextRoutineId_++;
+    entry->handle = routine.Release();
+    entry->owner = Ref<Behaviour>(&owner);
+    entry->ownerObject = owner.gameObject();
+    RoutineEntry* raw = entry.get();
+    routines_.push_back(std::move(entry));
+    const RoutineHandle handle{raw->id};
+    if (ResumeChain(raw->handle, time_, log_)) raw->dead = true;
+    return handle;
+}
+
+void World::StopRoutine(RoutineHandle handle) {
+    for (auto& r : routines_)
+        if (r->id == handle.id) r->dead = true;
+}
+
+void World::StopRoutines(const Behaviour& owner) {
+    for (auto& r : routines_)
+        if (r->owner.Get() == &owner) r->dead = true;
+}
+
+void World::StopRoutinesOfObject(const GameObject& go) {
+    for (auto& r : routines_)
+        if (r->ownerObject == &go) r->dead = true;
+}
+
+size_t World::RunningRoutineCount() const {
+    return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(), [](const auto& r) { return !r->dead; }));
+}
+
+void World::RunRoutines() {
+    const size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        RoutineEntry& r = *routines_[i];
+        if (r.dead) continue;
+        if (!r.owner || !r.owner->gameObject()->activeInHierarchy()) {
+            r.dead = true;
+            continue;
+        }
+        if (TickChain(r.handle, time_, log_)) r.dead = true;
+    }
+    // Frames of ended or stopped routines are freed here, never while one of them runs.
+    for (auto& r : routines_) {
+        if (r->dead && r->handle) {
+            DestroyChain(r->handle);
+            r->handle = {};
+        }
+    }
+    std::erase_if(routines_, [](const auto& r) { return r->dead; });
+
+    const size_t m = invokes_.size();
+    for (size_t i = 0; i < m; ++i) {
+        InvokeEntry& e = *invokes_[i];
+        if (e.dead) continue;
+        Component* target = e.target.Get();
+        if (!target) {
+            e.dead = true;
+            continue;
+        }
+        if (time_.frameCount <= e.frame || time_.time + kTimeEpsilon < e.due) continue;
+        e.dead = true;
+        if (!registry_.Call(*target, e.method))
+            log_.Error("Trying to Invoke method: " + (target->Type() ? target->Type()->name : std::string("?")) + "." +
+                       e.method + " couldn't be called.");
+    }
+    std::erase_if(invokes_, [](const auto& e) { return e->dead; });
+}
+
+// --- invokes -------------------------------------------------------------------------------------------------
+
+void World::ScheduleInvoke(Component& target, const std::string& method, float delay) {
+    auto e = std::make_unique<InvokeEntry>();
+    e->target = Ref<Component>(&target);
+    e->method = method;
+    e->due = time_.time + std::max(0.0f, delay);
+    e->frame = time_.frameCount;
+    invokes_.push_back(std::move(e));
+}
+
+void World::CancelInvoke(const Component& target, const std::string* method) {
+    for (auto& e : invokes_)
+        if (e->target.Get() == &target && (!method || e->method == *method)) e->dead = true;
+}
+
+bool World::IsInvoking(const Component& target, const std::string& method) const {
+    return std::any_of(invokes_.begin(), invokes_.end(), [&](const auto& e) {
+        return !e->dead && e->target.Get() == &target && e->method == method;
+    });
+}
+
+} // namespace engine

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string output;
+};
+
+// Runs the program with `args`, capturing standard output and error together.
+RunResult RunProgram(const std::string& args) {
+    RunResult r;
+    const std::string cmd = std::string(PELLARA_EXE) + " " + args + " 2>&1";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe) return r;
+    std::array<char, 4096> buf{};
+    while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) r.output.append(buf.data(), n);
+    const int raw = pclose(pipe);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
+std::string TempDir() {
+    std::random_device rd;
+    auto dir = std::filesystem::temp_directory_path() / ("pellara-run-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+} // namespace
+
+TEST(Program, HeadlessRunOfSixHundredFramesExitsCleanly) {
+    const std::string dir = TempDir();
+    RunResult r = RunProgram("--headless --frames 600 --data-dir " + dir);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("600 frames"), std::string::npos) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(dir + "/prefs.sqlite"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Program, BadOptionExitsWithStatusTwo) {
+    RunResult r = RunProgram("--frames many");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find("many"), std::string::npos);
+}
+
+TEST(Program, MissingAssetsFolderIsAClearError) {
+    const std::string dir = TempDir();
+    RunResult r = RunProgram("--headless --frames 1 --data-dir " + dir + " --assets " + dir + "/nowhere");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("Scenes/Level"), std::string::npos) << r.output;
+    std::filesystem::remove_all(dir);
+}

@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/world.h"
+
+using namespace engine;
+
+namespace {
+
+// Records every lifecycle call as "<name>.<Callback>" into a shared journal.
+class Recorder : public Behaviour {
+public:
+    std::vector<std::string>* journal = nullptr;
+    std::string label;
+    void Note(const char* what) {
+        if (journal) journal->push_back(label + "." + what);
+    }
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void Update() override { Note("Update"); }
+    void LateUpdate() override { Note("LateUpdate"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+    void OnApplicationQuit() override { Note("Quit"); }
+};
+class EarlyRecorder : public Recorder {};
+class LateRecorder : public Recorder {};
+
+struct WorldTest : ::testing::Test {
+    World world;
+    std::vector<std::string> journal;
+    WorldTest() {
+        world.registry().Register<Recorder>("Recorder");
+        world.registry().Register<EarlyRecorder>("EarlyRecorder").Rank(-10);
+        world.registry().Register<LateRecorder>("LateRecorder").Rank(5);
+    }
+    template <class T> T* Add(GameObject* go, const std::string& label) {
+        auto* r = go->AddComponent<T>();
+        r->journal = &journal;
+        r->label = label;
+        return r;
+    }
+    bool Has(const std::string& entry) const { return std::find(journal.begin(), journal.end(), entry) != journal.end(); }
+    size_t Index(const std::string& entry) const {
+        return static_cast<size_t>(std::find(journal.begin(), journal.end(), entry) - journal.begin());
+    }
+};
+
+} // namespace
+
+TEST_F(WorldTest, BatchCreationRunsAwakeAndEnableInRankOrderThenStartBeforeUpdate) {
+    world.BeginCreateBatch();
+    GameObject* go = world.CreateGameObject("A");
+    Add<LateRecorder>(go, "late");
+    Add<Recorder>(go, "plain");
+    Add<EarlyRecorder>(go, "early");
+    EXPECT_TRUE(journal.empty()) << "nothing runs inside a batch";
+    world.EndCreateBatch();
+    EXPECT_EQ(journal, (std::vector<std::string>{"early.Awake", "early.OnEnable", "plain.Awake", "plain.OnEnable",
+                                                  "late.Awake", "late.OnEnable"}));
+    journal.clear();
+    world.Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"early.Start", "plain.Start", "late.Start", "early.Update",
+                                                  "plain.Update", "late.Update", "early.LateUpdate", "plain.LateUpdate",
+                                                  "late.LateUpdate"}));
+}
+
+TEST_F(WorldTest, InactiveObjectGetsAwakeOnlyWhenFirstActivated) {
+    GameObject* go = world.CreateGameObject("A");
+    go->SetActive(false);
+    Add<Recorder>(go, "r");
+    world.Frame();
+    EXPECT_TRUE(journal.empty());
+    go->SetActive(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+    go->SetActive(false);
+    go->SetActive(true);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "r.Awake"), 1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "r.OnEnable"), 2);
+}
+
+TEST_F(WorldTest, DisabledComponentIsAwakenedButNeitherStartedNorUpdated) {
+    GameObject* go = world.CreateGameObject("A");
+    world.BeginCreateBatch();
+    auto* r = Add<Recorder>(go, "r");
+    r->SetEnabled(false);
+    world.EndCreateBatch();
+    world.Frame();
+    EXPECT_EQ(journal, std::vector<std::string>{"r.Awake"});
+    r->SetEnabled(true);
+    world.Frame();
+    EXPECT_TRUE(Has("r.OnEnable"));
+    EXPECT_LT(Index("r.Start"), Index("r.Update"));
+}
+
+TEST_F(WorldTest, DestroyIsDeferredToTheEndOfTheFrameAndHandlesReadNull) {
+    GameObject* parent = world.CreateGameObject("Parent");
+    GameObject* child = world.CreateGameObject("Child", parent->transform());
+    auto* r = Add<Recorder>(child, "child");
+    Ref<GameObject> parentRef(parent), childRef(child);
+    Ref<Recorder> compRef(r);
+    world.Frame();
+
+    struct Killer : Behaviour {
+        Ref<GameObject> target;
+        bool seenAliveAfterDestroy = false;
+        void Update() override {
+            if (!target) return;
+            world().Destroy(target.Get());
+            seenAliveAfterDestroy = static_cast<bool>(target);
+        }
+    };
+    auto* killer = world.CreateGameObject("Killer")->AddComponent<Killer>();
+    killer->target = parentRef;
+    journal.clear();
+    world.Frame(); // Start of killer
+    world.Frame();
+    EXPECT_TRUE(killer->seenAliveAfterDestroy) << "a deferred destroy keeps the object for the rest of the frame";
+    EXPECT_FALSE(parentRef);
+    EXPECT_FALSE(childRef);
+    EXPECT_FALSE(compRef);
+    EXPECT_LT(Index("child.LateUpdate"), Index("child.OnDisable"));
+    EXPECT_LT(Index("child.OnDisable"), Index("child.OnDestroy"));
+    EXPECT_EQ(world.SceneRoots().size(), 1u);
+}
+
+TEST_F(WorldTest, DestroyWithDelayWaitsGameTime) {
+    GameObject* go = world.CreateGameObject("A");
+    Ref<GameObject> ref(go);
+    world.Frame();
+    world.Destroy(go, 0.5f);
+    for (int i = 0; i < 25; ++i) world.Frame(); // 25 / 60 s
+    EXPECT_TRUE(ref);
+    for (int i = 0; i < 10; ++i) world.Frame();
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(WorldTest, DestroyImmediateInsideOnDestroyOfAnotherObjectIsSafe) {
+    struct Chain : Behaviour {
+        Ref<GameObject> other;
+        void OnDestroy() override {
+            if (other) world().DestroyImmediate(other.Get());
+        }
+    };
+    GameObject* a = world.CreateGameObject("A");
+    GameObject* b = world.CreateGameObject("B", a->transform());
+    GameObject* c = world.CreateGameObject("C");
+    a->AddComponent<Chain>()->other = Ref<GameObject>(c);
+    b->AddComponent<Chain>()->other = Ref<GameObject>(a); // destroying its own root while it goes
+    world.DestroyImmediate(a);
+    EXPECT_EQ(world.ObjectCount(), 0u);
+    EXPECT_TRUE(world.AllRoots().empty());
+}
+
+TEST_F(WorldTest, ComponentSearchIsDepthFirstPreOrderSelfFirst) {
+    struct Tagged : Component {};
+    GameObject* root = world.CreateGameObject("Root");
+    GameObject* a = world.CreateGameObject("A", root->transform());
+    GameObject* a1 = world.CreateGameObject("A1", a->transform());
+    GameObject* b = world.CreateGameObject("B", root->transform());
+    auto* onB = b->AddComponent<Tagged>();
+    auto* onA1 = a1->AddComponent<Tagged>();
+    EXPECT_EQ(root->GetComponentInChildren<Tagged>(), onA1);
+    a->SetActive(false);
+    EXPECT_EQ(root->GetComponentInChildren<Tagged>(), onB) << "inactive subtrees are skipped by default";
+    EXPECT_EQ(root->GetComponentInChildren<Tagged>(true), onA1);
+    auto* self = root->AddComponent<Tagged>();
+    root->SetActive(false);
+    EXPECT_EQ(root->GetComponentInChildren<Tagged>(), self) << "the object itself is always searched";
+    EXPECT_EQ(root->GetComponentsInChildren<Tagged>(true), (std::vector<Tagged*>{self, onA1, onB}));
+    EXPECT_EQ(a1->GetComponentInParent<Tagged>(), onA1);
+    EXPECT_EQ(a->GetComponentInParent<Tagged>(), self);
+}
+
+TEST_F(WorldTest, FindObjectOfTypeReturnsTheFirstActiveInRootOrder) {
+    struct Marker : Component {};
+    GameObject* r1 = world.CreateGameObject("R1");
+    GameObject* r2 = world.CreateGameObject("R2");
+    auto* m1 = r1->AddComponent<Marker>();
+    auto* m2 = r2->AddComponent<Marker>();
+    EXPECT_EQ(world.FindObjectOfType<Marker>(), m1);
+    r1->SetActive(false);
+    EXPECT_EQ(world.FindObjectOfType<Marker>(), m2);
+}
+
+TEST_F(WorldTest, PersistentRootsSurviveSceneUnload) {
+    GameObject* kept = world.CreateGameObject("Kept");
+    GameObject* child = world.CreateGameObject("Child", kept->transform());
+    world.DontDestroyOnLoad(child); // marks the root
+    world.CreateGameObject("Gone");
+    world.UnloadScene();
+    ASSERT_EQ(world.AllRoots().size(), 1u);
+    EXPECT_EQ(world.AllRoots().front(), kept);
+    EXPECT_TRUE(world.SceneRoots().empty());
+}
+
+TEST_F(WorldTest, QuitSendsQuitToDisabledComponentsThenDestroys) {
+    GameObject* go = world.CreateGameObject("A");
+    auto* r = Add<Recorder>(go, "r");
+    world.Frame();
+    r->SetEnabled(false);
+    GameObject* inactive = world.CreateGameObject("B");
+    Add<Recorder>(inactive, "inactive");
+    inactive->SetActive(false);
+    journal.clear();
+    world.Quit();
+    EXPECT_TRUE(Has("r.Quit"));
+    EXPECT_TRUE(Has("r.OnDestroy"));
+    EXPECT_FALSE(Has("inactive.Quit"));
+    EXPECT_FALSE(Has("r.OnDisable")) << "it was already disabled";
+    EXPECT_TRUE(world.isQuitting());
+}
+
+TEST_F(WorldTest, DeactivatingRunsOnDisableForTheWholeSubtree) {
+    GameObject* root = world.CreateGameObject("Root");
+    GameObject* child = world.CreateGameObject("Child", root->transform());
+    Add<Recorder>(root, "root");
+    Add<Recorder>(child, "child");
+    journal.clear();
+    root->SetActive(false);
+    EXPECT_EQ(journal, (std::vector<std::string>{"root.OnDisable", "child.OnDisable"}));
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+}
+
+TEST_F(WorldTest, ComponentCreatedDuringUpdateStartsNextFrame) {
+    struct Spawner : Behaviour {
+        std::vector<std::string>* journal = nullptr;
+        Recorder* spawned = nullptr;
+        void Update() override {
+            if (spawned) return;
+            spawned = gameObject()->AddComponent<Recorder>();
+            spawned->journal = journal;
+            spawned->label = "spawned";
+        }
+    };
+    auto* s = world.CreateGameObject("S")->AddComponent<Spawner>();
+    s->journal = &journal;
+    world.Frame();
+    ASSERT_NE(s->spawned, nullptr);
+    EXPECT_FALSE(s->spawned->HasStarted());
+    EXPECT_FALSE(Has("spawned.Update"));
+    world.Frame();
+    EXPECT_LT(Index("spawned.Start"), Index("spawned.Update"));
+}
+
+TEST_F(WorldTest, TimeScaleStopsGameTimeAndFixedStepsButNotUpdate) {
+    struct Counter : Behaviour {
+        int fixed = 0, updates = 0;
+        void FixedUpdate() override { ++fixed; }
+        void Update() override { ++updates; }
+    };
+    auto* c = world.CreateGameObject("C")->AddComponent<Counter>();
+    for (int i = 0; i < 61; ++i) world.Frame(); // one second after the first frame
+    EXPECT_EQ(c->fixed, 50);
+    EXPECT_NEAR(world.time().time, 1.0, 1e-6);
+    world.time().SetTimeScale(0);
+    world.time().SetTimeScale(-1); // ignored
+    const int fixedBefore = c->fixed, updatesBefore = c->updates;
+    for (int i = 0; i < 30; ++i) world.Frame();
+    EXPECT_EQ(c->fixed, fixedBefore);
+    EXPECT_EQ(c->updates, updatesBefore + 30);
+    EXPECT_NEAR(world.time().time, 1.0, 1e-6);
+    EXPECT_NEAR(world.time().unscaledTime, 1.5, 1e-6);
+    EXPECT_EQ(world.time().deltaTime, 0.0f);
+}
+
+TEST_F(WorldTest, PauseReachesActiveComponents) {
+    struct Pausable : Behaviour {
+        std::vector<bool> seen;
+        void OnApplicationPause(bool p) override { seen.push_back(p); }
+    };
+    auto* p = world.CreateGameObject("P")->AddComponent<Pausable>();
+    world.SetApplicationPaused(true);
+    world.SetApplicationPaused(false);
+    EXPECT_EQ(p->seen, (std::vector<bool>{true, false}));
+}
