@@ -237,6 +237,7 @@ void World::CollectSubtree(GameObject& go, std::vector<GameObject*>& out) const 
 }
 
 void World::RemoveFromLifecycle(Component& c) {
+    batch_.erase(std::remove(batch_.begin(), batch_.end(), &c), batch_.end());
     if (!c.listed_) return;
     c.listed_ = false;
     auto pending = std::find(pendingList_.begin(), pendingList_.end(), &c);
@@ -252,7 +253,6 @@ void World::RemoveFromLifecycle(Component& c) {
         it->component = nullptr;
         ++deadInLifecycle_;
     }
-    batch_.erase(std::remove(batch_.begin(), batch_.end(), &c), batch_.end());
 }
 
 void World::DestroyObjectNow(GameObject& root) {
