@@ -267,23 +267,30 @@ void World::DestroyObjectNow(GameObject& root) {
         StopRoutinesOfObject(*go);
     }
     // Callbacks may destroy or create other objects; every step re-checks through handles.
+    auto componentsOf = [](const GameObject& go) {
+        std::vector<Ref<Component>> comps;
+        comps.reserve(go.components_.size());
+        for (const auto& c : go.components_) comps.emplace_back(c.get());
+        return comps;
+    };
     for (auto& ref : objs) {
-        if (!ref) continue;
-        std::vector<Ref<Component>> comps(ref->components_.size());
-        for (size_t i = 0; i < ref->components_.size(); ++i) comps[i] = ref->components_[i].get();
-        for (auto& c : comps) {
-            if (c && c->enableSent_) {
-                c->enableSent_ = false;
-                c->OnDisable();
+        const GameObject* go = ref.Get();
+        if (!go) continue;
+        for (auto& c : componentsOf(*go)) {
+            Component* comp = c.Get();
+            if (comp && comp->enableSent_) {
+                comp->enableSent_ = false;
+                comp->OnDisable();
             }
         }
     }
     for (auto& ref : objs) {
-        if (!ref) continue;
-        std::vector<Ref<Component>> comps(ref->components_.size());
-        for (size_t i = 0; i < ref->components_.size(); ++i) comps[i] = ref->components_[i].get();
-        for (auto& c : comps)
-            if (c && c->awoken_) c->OnDestroy();
+        const GameObject* go = ref.Get();
+        if (!go) continue;
+        for (auto& c : componentsOf(*go)) {
+            Component* comp = c.Get();
+            if (comp && comp->awoken_) comp->OnDestroy();
+        }
     }
     if (!root.IsAlive()) return;
     Transform* t = root.transform_;
