@@ -1,0 +1,70 @@
+// Frame dispatch with 2,000 active behaviours, and instantiating a 10-object, 15-component template.
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/prefab.h"
+#include "engine/core/world.h"
+
+using namespace engine;
+
+namespace {
+
+class Ticker : public Behaviour {
+public:
+    float value = 0;
+    void Update() override { value += world().time().deltaTime; }
+    void LateUpdate() override { value *= 0.999f; }
+};
+
+class Plain : public Behaviour {
+public:
+    float speed = 1;
+    int count = 0;
+    Ref<GameObject> target;
+};
+
+void FrameDispatch(benchmark::State& state) {
+    World world;
+    world.registry().Register<Ticker>("Ticker");
+    for (int i = 0; i < 200; ++i) {
+        GameObject* go = world.CreateGameObject("Group");
+        for (int j = 0; j < 10; ++j) world.CreateGameObject("Item", go->transform())->AddComponent<Ticker>();
+    }
+    world.Frame();
+    for (auto _ : state) world.Frame();
+    state.SetLabel("2000 behaviours");
+}
+BENCHMARK(FrameDispatch)->Unit(benchmark::kMicrosecond);
+
+void InstantiateTemplate(benchmark::State& state) {
+    World world;
+    world.registry().Register<Ticker>("Ticker");
+    world.registry().Register<Plain>("Plain").Field("speed", &Plain::speed).Field("count", &Plain::count).Field(
+        "target", &Plain::target);
+    // 10 objects, 15 components: a root with 6, nine children with one each (plus their Transforms).
+    nlohmann::json root = {{"name", "Enemy"}, {"components", nlohmann::json::array()}, {"children", nlohmann::json::array()}};
+    for (int i = 0; i < 6; ++i)
+        root["components"].push_back({{"type", "Plain"}, {"speed", 2.5}, {"count", i}, {"target", {{"ref", "Body"}}}});
+    root["children"].push_back({{"name", "Body"}, {"transform", {{"position", {0, 1, 0}}}}});
+    for (int i = 0; i < 8; ++i)
+        root["children"].push_back({{"name", "Part" + std::to_string(i)}, {"components", {{{"type", "Ticker"}}}}});
+    root["children"][0]["components"] = {{{"type", "Plain"}}};
+    Prefab prefab;
+    prefab.SetRoot(root);
+    std::vector<GameObject*> made;
+    made.reserve(1024);
+    for (auto _ : state) {
+        made.push_back(Instantiate(world, prefab));
+        if (made.size() == 1024) {
+            state.PauseTiming();
+            for (GameObject* go : made) world.DestroyImmediate(go);
+            made.clear();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(InstantiateTemplate)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
