@@ -1,0 +1,415 @@
+// Reading ".anim" clips and ".controller" state machines from JSON, and their AssetDatabase loaders.
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "engine/anim/animator_controller.h"
+#include "engine/assets/asset_database.h"
+
+namespace engine {
+namespace {
+
+using json = nlohmann::json;
+
+// Fails the read: the first fault found is the one reported.
+struct Reader {
+    AnimLoadError& error;
+    bool failed = false;
+    bool Fail(const std::string& pointer, const std::string& message) {
+        if (!failed) error = {pointer.empty() ? "/" : pointer, message};
+        failed = true;
+        return false;
+    }
+    bool Number(const json& j, const std::string& p, float& out) {
+        if (!j.is_number()) return Fail(p, "expected a number");
+        out = j.get<float>();
+        return true;
+    }
+    bool Vec(const json& j, const std::string& p, int n, float* out) {
+        if (!j.is_array() || static_cast<int>(j.size()) != n)
+            return Fail(p, "expected an array of " + std::to_string(n) + " numbers");
+        for (int i = 0; i < n; ++i)
+            if (!Number(j[static_cast<size_t>(i)], p + "/" + std::to_string(i), out[i])) return false;
+        return true;
+    }
+    // An optional member of the right kind; absent is fine.
+    const json* Member(const json& obj, const char* key) {
+        auto it = obj.find(key);
+        return it == obj.end() || it->is_null() ? nullptr : &*it;
+    }
+};
+
+bool ReadVectorKeys(Reader& r, const json& arr, const std::string& p, std::vector<VectorKey>& out) {
+    if (!arr.is_array()) return r.Fail(p, "expected an array of keys");
+    for (size_t i = 0; i < arr.size(); ++i) {
+        const std::string kp = p + "/" + std::to_string(i);
+        const json& k = arr[i];
+        if (!k.is_object() || !k.contains("time") || !k.contains("value"))
+            return r.Fail(kp, "expected {\"time\": seconds, \"value\": [x, y, z]}");
+        VectorKey key;
+        if (!r.Number(k["time"], kp + "/time", key.time) || !r.Vec(k["value"], kp + "/value", 3, &key.value.x))
+            return false;
+        out.push_back(key);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const VectorKey& a, const VectorKey& b) { return a.time < b.time; });
+    return true;
+}
+
+bool ReadRotationKeys(Reader& r, const json& arr, const std::string& p, std::vector<RotationKey>& out) {
+    if (!arr.is_array()) return r.Fail(p, "expected an array of keys");
+    for (size_t i = 0; i < arr.size(); ++i) {
+        const std::string kp = p + "/" + std::to_string(i);
+        const json& k = arr[i];
+        if (!k.is_object() || !k.contains("time"))
+            return r.Fail(kp, "expected {\"time\": seconds, \"euler\": [x, y, z]} or a \"quaternion\": [x, y, z, w]");
+        RotationKey key;
+        if (!r.Number(k["time"], kp + "/time", key.time)) return false;
+        if (k.contains("euler")) {
+            Vec3 e;
+            if (!r.Vec(k["euler"], kp + "/euler", 3, &e.x)) return false;
+            key.value = EulerToQuat(e);
+        } else if (k.contains("quaternion")) {
+            float q[4];
+            if (!r.Vec(k["quaternion"], kp + "/quaternion", 4, q)) return false;
+            const Quat v(q[3], q[0], q[1], q[2]);
+            if (glm::length(v) < 1e-6f) return r.Fail(kp + "/quaternion", "a zero quaternion is no rotation");
+            key.value = glm::normalize(v);
+        } else {
+            return r.Fail(kp, "a rotation key needs \"euler\" or \"quaternion\"");
+        }
+        out.push_back(key);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const RotationKey& a, const RotationKey& b) { return a.time < b.time; });
+    return true;
+}
+
+std::shared_ptr<AnimationClip> ReadClipJson(Reader& r, const json& j, const std::string& p) {
+    if (!j.is_object()) {
+        r.Fail(p, "expected a clip object");
+        return nullptr;
+    }
+    auto clip = std::make_shared<AnimationClip>();
+    float lastTime = 0;
+    if (const json* loop = r.Member(j, "loop")) {
+        if (!loop->is_boolean()) {
+            r.Fail(p + "/loop", "expected true or false");
+            return nullptr;
+        }
+        clip->loop = loop->get<bool>();
+    }
+    if (const json* curves = r.Member(j, "curves")) {
+        if (!curves->is_array()) {
+            r.Fail(p + "/curves", "expected an array of curves");
+            return nullptr;
+        }
+        for (size_t i = 0; i < curves->size(); ++i) {
+            const std::string cp = p + "/curves/" + std::to_string(i);
+            const json& c = (*curves)[i];
+            if (!c.is_object()) {
+                r.Fail(cp, "expected a curve object");
+                return nullptr;
+            }
+            ClipCurve curve;
+            if (const json* path = r.Member(c, "path")) {
+                if (!path->is_string()) {
+                    r.Fail(cp + "/path", "expected a child path text");
+                    return nullptr;
+                }
+                curve.path = path->get<std::string>();
+            }
+            if (const json* k = r.Member(c, "position"); k && !ReadVectorKeys(r, *k, cp + "/position", curve.position))
+                return nullptr;
+            if (const json* k = r.Member(c, "rotation"); k && !ReadRotationKeys(r, *k, cp + "/rotation", curve.rotation))
+                return nullptr;
+            if (const json* k = r.Member(c, "scale"); k && !ReadVectorKeys(r, *k, cp + "/scale", curve.scale))
+                return nullptr;
+            for (const auto& key : curve.position) lastTime = std::max(lastTime, key.time);
+            for (const auto& key : curve.rotation) lastTime = std::max(lastTime, key.time);
+            for (const auto& key : curve.scale) lastTime = std::max(lastTime, key.time);
+            clip->curves.push_back(std::move(curve));
+        }
+    }
+    if (const json* events = r.Member(j, "events")) {
+        if (!events->is_array()) {
+            r.Fail(p + "/events", "expected an array of events");
+            return nullptr;
+        }
+        for (size_t i = 0; i < events->size(); ++i) {
+            const std::string ep = p + "/events/" + std::to_string(i);
+            const json& e = (*events)[i];
+            if (!e.is_object() || !e.contains("time") || !e.contains("function") || !e["function"].is_string() ||
+                e["function"].get<std::string>().empty()) {
+                r.Fail(ep, "expected {\"time\": seconds, \"function\": name}");
+                return nullptr;
+            }
+            ClipEvent ev;
+            if (!r.Number(e["time"], ep + "/time", ev.time)) return nullptr;
+            if (ev.time < 0) {
+                r.Fail(ep + "/time", "an event time cannot be negative");
+                return nullptr;
+            }
+            ev.function = e["function"].get<std::string>();
+            if (const json* f = r.Member(e, "float")) {
+                float v;
+                if (!r.Number(*f, ep + "/float", v)) return nullptr;
+                ev.argument = v;
+            } else if (const json* n = r.Member(e, "int")) {
+                if (!n->is_number_integer()) {
+                    r.Fail(ep + "/int", "expected a whole number");
+                    return nullptr;
+                }
+                ev.argument = n->get<int>();
+            } else if (const json* t = r.Member(e, "text")) {
+                if (!t->is_string()) {
+                    r.Fail(ep + "/text", "expected a text");
+                    return nullptr;
+                }
+                ev.argument = t->get<std::string>();
+            }
+            lastTime = std::max(lastTime, ev.time);
+            clip->events.push_back(std::move(ev));
+        }
+        std::stable_sort(clip->events.begin(), clip->events.end(),
+                         [](const ClipEvent& a, const ClipEvent& b) { return a.time < b.time; });
+    }
+    clip->length = lastTime;
+    if (const json* len = r.Member(j, "length")) {
+        if (!r.Number(*len, p + "/length", clip->length)) return nullptr;
+        if (clip->length < 0) {
+            r.Fail(p + "/length", "a clip length cannot be negative");
+            return nullptr;
+        }
+    }
+    for (const ClipEvent& ev : clip->events)
+        if (ev.time > clip->length) {
+            r.Fail(p + "/events", "event \"" + ev.function + "\" lies after the clip's length");
+            return nullptr;
+        }
+    return clip;
+}
+
+bool ParseText(Reader& r, const std::string& text, json& out) {
+    out = json::parse(text, nullptr, false);
+    if (out.is_discarded()) return r.Fail("", "not valid JSON");
+    if (!out.is_object()) return r.Fail("", "expected a JSON object");
+    return true;
+}
+
+const char* kModes[] = {"Greater", "Less", "Equals", "NotEqual", "If", "IfNot"};
+
+bool ReadTransition(Reader& r, const json& j, const std::string& p, const AnimatorController& c,
+                    const std::vector<std::string>& stateNames, AnimTransition& out) {
+    if (!j.is_object() || !j.contains("to") || !j["to"].is_string())
+        return r.Fail(p, "expected a transition with a \"to\" state name");
+    const std::string to = j["to"].get<std::string>();
+    auto it = std::find(stateNames.begin(), stateNames.end(), to);
+    if (it == stateNames.end()) return r.Fail(p + "/to", "no state named \"" + to + "\"");
+    out.to = static_cast<int>(it - stateNames.begin());
+    if (const json* conds = r.Member(j, "conditions")) {
+        if (!conds->is_array()) return r.Fail(p + "/conditions", "expected an array of conditions");
+        for (size_t i = 0; i < conds->size(); ++i) {
+            const std::string cp = p + "/conditions/" + std::to_string(i);
+            const json& cj = (*conds)[i];
+            if (!cj.is_object() || !cj.contains("parameter") || !cj["parameter"].is_string() || !cj.contains("mode") ||
+                !cj["mode"].is_string())
+                return r.Fail(cp, "expected {\"parameter\": name, \"mode\": If|IfNot|Greater|Less|Equals|NotEqual}");
+            AnimCondition cond;
+            const std::string name = cj["parameter"].get<std::string>();
+            cond.parameter = c.FindParameter(name);
+            if (cond.parameter < 0) return r.Fail(cp + "/parameter", "no parameter named \"" + name + "\"");
+            const std::string mode = cj["mode"].get<std::string>();
+            auto m = std::find(std::begin(kModes), std::end(kModes), mode);
+            if (m == std::end(kModes)) return r.Fail(cp + "/mode", "unknown condition mode \"" + mode + "\"");
+            cond.mode = static_cast<ConditionMode>(m - std::begin(kModes));
+            const AnimParamType type = c.parameters[static_cast<size_t>(cond.parameter)].type;
+            const bool boolean = type == AnimParamType::Bool || type == AnimParamType::Trigger;
+            const bool boolMode = cond.mode == ConditionMode::If || cond.mode == ConditionMode::IfNot;
+            if (boolean != boolMode)
+                return r.Fail(cp + "/mode", "mode " + mode + " does not suit parameter \"" + name + "\"");
+            if (type == AnimParamType::Trigger && cond.mode == ConditionMode::IfNot)
+                return r.Fail(cp + "/mode", "a trigger can only be tested with If");
+            if (const json* th = r.Member(cj, "threshold"); th && !r.Number(*th, cp + "/threshold", cond.threshold))
+                return false;
+            out.conditions.push_back(cond);
+        }
+    }
+    if (const json* v = r.Member(j, "hasExitTime")) {
+        if (!v->is_boolean()) return r.Fail(p + "/hasExitTime", "expected true or false");
+        out.hasExitTime = v->get<bool>();
+    }
+    if (const json* v = r.Member(j, "exitTime"); v && !r.Number(*v, p + "/exitTime", out.exitTime)) return false;
+    if (const json* v = r.Member(j, "duration"); v && !r.Number(*v, p + "/duration", out.duration)) return false;
+    out.duration = std::max(0.0f, out.duration);
+    if (const json* v = r.Member(j, "canTransitionToSelf")) {
+        if (!v->is_boolean()) return r.Fail(p + "/canTransitionToSelf", "expected true or false");
+        out.canTransitionToSelf = v->get<bool>();
+    }
+    if (out.conditions.empty() && !out.hasExitTime)
+        return r.Fail(p, "a transition needs conditions or an exit time");
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<AnimationClip> ReadAnimationClip(const std::string& text, AnimLoadError& error) {
+    Reader r{error};
+    json j;
+    if (!ParseText(r, text, j)) return nullptr;
+    return ReadClipJson(r, j, "");
+}
+
+std::shared_ptr<AnimatorController> ReadAnimatorController(const std::string& text, const ClipResolver& clips,
+                                                           AnimLoadError& error) {
+    Reader r{error};
+    json j;
+    if (!ParseText(r, text, j)) return nullptr;
+    auto c = std::make_shared<AnimatorController>();
+    if (const json* params = r.Member(j, "parameters")) {
+        if (!params->is_array()) {
+            r.Fail("/parameters", "expected an array of parameters");
+            return nullptr;
+        }
+        for (size_t i = 0; i < params->size(); ++i) {
+            const std::string pp = "/parameters/" + std::to_string(i);
+            const json& pj = (*params)[i];
+            if (!pj.is_object() || !pj.contains("name") || !pj["name"].is_string() || !pj.contains("type") ||
+                !pj["type"].is_string()) {
+                r.Fail(pp, "expected {\"name\": text, \"type\": float|int|bool|trigger}");
+                return nullptr;
+            }
+            AnimParameter param;
+            param.name = pj["name"].get<std::string>();
+            const std::string type = pj["type"].get<std::string>();
+            if (type == "float") param.type = AnimParamType::Float;
+            else if (type == "int") param.type = AnimParamType::Int;
+            else if (type == "bool") param.type = AnimParamType::Bool;
+            else if (type == "trigger") param.type = AnimParamType::Trigger;
+            else {
+                r.Fail(pp + "/type", "unknown parameter type \"" + type + "\"");
+                return nullptr;
+            }
+            if (c->FindParameter(param.name) >= 0) {
+                r.Fail(pp + "/name", "parameter \"" + param.name + "\" is declared twice");
+                return nullptr;
+            }
+            if (const json* d = r.Member(pj, "default")) {
+                if (d->is_boolean()) param.defaultValue = d->get<bool>() ? 1.0f : 0.0f;
+                else if (!r.Number(*d, pp + "/default", param.defaultValue)) return nullptr;
+                if (param.type == AnimParamType::Int) param.defaultValue = static_cast<float>(static_cast<int>(param.defaultValue));
+            }
+            c->parameters.push_back(std::move(param));
+        }
+    }
+    const json* states = r.Member(j, "states");
+    if (!states || !states->is_array() || states->empty()) {
+        r.Fail("/states", "expected a non-empty array of states");
+        return nullptr;
+    }
+    std::vector<std::string> names;
+    for (size_t i = 0; i < states->size(); ++i) {
+        const json& sj = (*states)[i];
+        if (!sj.is_object() || !sj.contains("name") || !sj["name"].is_string()) {
+            r.Fail("/states/" + std::to_string(i), "expected a state with a \"name\"");
+            return nullptr;
+        }
+        const std::string name = sj["name"].get<std::string>();
+        if (std::find(names.begin(), names.end(), name) != names.end()) {
+            r.Fail("/states/" + std::to_string(i) + "/name", "state \"" + name + "\" is declared twice");
+            return nullptr;
+        }
+        names.push_back(name);
+    }
+    for (size_t i = 0; i < states->size(); ++i) {
+        const std::string sp = "/states/" + std::to_string(i);
+        const json& sj = (*states)[i];
+        AnimState state;
+        state.name = names[i];
+        if (const json* clip = r.Member(sj, "clip")) {
+            if (clip->is_string()) {
+                const std::string path = clip->get<std::string>();
+                state.clip = clips ? clips(path) : nullptr;
+                if (!state.clip) {
+                    r.Fail(sp + "/clip", "clip \"" + path + "\" could not be loaded");
+                    return nullptr;
+                }
+            } else {
+                state.clip = ReadClipJson(r, *clip, sp + "/clip");
+                if (!state.clip) return nullptr;
+            }
+        }
+        if (const json* s = r.Member(sj, "speed")) {
+            if (!r.Number(*s, sp + "/speed", state.speed)) return nullptr;
+            if (state.speed < 0) {
+                r.Fail(sp + "/speed", "a state speed cannot be negative");
+                return nullptr;
+            }
+        }
+        c->states.push_back(std::move(state));
+    }
+    // Transitions once every state exists, so that they can name later states.
+    for (size_t i = 0; i < states->size(); ++i) {
+        const std::string sp = "/states/" + std::to_string(i);
+        if (const json* trs = r.Member((*states)[i], "transitions")) {
+            if (!trs->is_array()) {
+                r.Fail(sp + "/transitions", "expected an array of transitions");
+                return nullptr;
+            }
+            for (size_t k = 0; k < trs->size(); ++k) {
+                AnimTransition tr;
+                if (!ReadTransition(r, (*trs)[k], sp + "/transitions/" + std::to_string(k), *c, names, tr))
+                    return nullptr;
+                c->states[i].transitions.push_back(std::move(tr));
+            }
+        }
+    }
+    if (const json* any = r.Member(j, "anyState")) {
+        if (!any->is_array()) {
+            r.Fail("/anyState", "expected an array of transitions");
+            return nullptr;
+        }
+        for (size_t k = 0; k < any->size(); ++k) {
+            AnimTransition tr;
+            if (!ReadTransition(r, (*any)[k], "/anyState/" + std::to_string(k), *c, names, tr)) return nullptr;
+            c->anyState.push_back(std::move(tr));
+        }
+    }
+    if (const json* d = r.Member(j, "defaultState")) {
+        if (!d->is_string() || c->FindState(d->get<std::string>()) < 0) {
+            r.Fail("/defaultState", "expected the name of a state");
+            return nullptr;
+        }
+        c->defaultState = c->FindState(d->get<std::string>());
+    }
+    return c;
+}
+
+int AnimatorController::FindParameter(const std::string& name) const {
+    for (size_t i = 0; i < parameters.size(); ++i)
+        if (parameters[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+int AnimatorController::FindState(const std::string& name) const {
+    for (size_t i = 0; i < states.size(); ++i)
+        if (states[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+void RegisterAnimLoaders(AssetDatabase& db) {
+    db.RegisterLoader(typeid(AnimationClip), ".anim", [](const AssetFile& file, AssetDatabase& d) -> std::shared_ptr<Asset> {
+        AnimLoadError error;
+        auto clip = ReadAnimationClip(file.bytes, error);
+        if (!clip) d.ReportError(file.fullPath, error.pointer, error.message);
+        return clip;
+    });
+    db.RegisterLoader(typeid(AnimatorController), ".controller",
+                      [](const AssetFile& file, AssetDatabase& d) -> std::shared_ptr<Asset> {
+                          AnimLoadError error;
+                          auto controller = ReadAnimatorController(
+                              file.bytes, [&d](const std::string& path) { return d.Load<AnimationClip>(path); },
+                              error);
+                          if (!controller) d.ReportError(file.fullPath, error.pointer, error.message);
+                          return controller;
+                      });
+}
+
+} // namespace engine
