@@ -4,14 +4,25 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 #include "app/file_log_sink.h"
+#include "app/type_setup.h"
+#include "engine/anim/animator.h"
 #include "engine/assets/asset_database.h"
 #include "engine/assets/prefab.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/world.h"
+#include "engine/input/input_system.h"
+#include "engine/nav/navigation_system.h"
+#include "engine/physics/physics_world.h"
+#include "engine/platform/platform.h"
 #include "engine/prefs/player_prefs.h"
+#include "engine/tween/tween_system.h"
 #include "shared/store/a_data_manager.h"
+#include "shared/store/a_resources_manager.h"
 
 namespace pellara_app {
 
@@ -42,14 +53,23 @@ struct Program::Parts {
     std::unique_ptr<engine::SimulatedClock> simulatedClock;
     std::unique_ptr<engine::RealClock> realClock;
     std::unique_ptr<engine::World> world;
+    // Declared after the world: they go first, once Quit() has emptied it.
     std::unique_ptr<engine::AssetDatabase> assets;
     std::unique_ptr<engine::PlayerPrefs> prefs;
+    std::unique_ptr<engine::Platform> platform;
+    std::unique_ptr<engine::InputSystem> input;
+    std::unique_ptr<engine::PhysicsWorld> physics;
+    std::unique_ptr<engine::NavigationSystem> nav;
+    std::unique_ptr<engine::AnimationSystem> animation;
+    std::unique_ptr<engine::TweenSystem> tweens;
+    std::unique_ptr<engine::AudioSystem> audio;
 };
 
 Program::Program(Options options) : options_(std::move(options)), parts_(std::make_unique<Parts>()) {}
 
 Program::~Program() {
     Pellara::ADataManager::Bind(nullptr);
+    Pellara::AResourcesManager::Bind(nullptr, nullptr);
     if (parts_->world) parts_->world->log().RemoveSink(&parts_->stderrSink);
 }
 
@@ -90,8 +110,29 @@ int Program::Run() {
     const std::string assetsDir = FindAssetsDir(options_);
     p.assets = std::make_unique<engine::AssetDatabase>(assetsDir, world.log());
     engine::RegisterStandardLoaders(*p.assets);
+    engine::RegisterAnimLoaders(*p.assets);
+    engine::RegisterAudioLoaders(*p.assets);
     world.SetService<engine::AssetDatabase>(p.assets.get());
+    Pellara::AResourcesManager::Bind(p.assets.get(), &world.log());
 
+    world.random().Seed(options_.seed ? *options_.seed : std::random_device{}());
+    engine::PlatformSettings platformSettings;
+    platformSettings.dataDir = dataDir;
+    platformSettings.log = &world.log();
+    if (options_.devBuild) platformSettings.installMode = engine::InstallMode::DeveloperBuild;
+    p.platform = std::make_unique<engine::Platform>(platformSettings);
+    world.SetService<engine::Platform>(p.platform.get());
+    p.input = std::make_unique<engine::InputSystem>(world);
+    p.physics = std::make_unique<engine::PhysicsWorld>(world);
+    p.nav = std::make_unique<engine::NavigationSystem>(world, engine::LoadNavSettings(*p.assets));
+    p.animation = std::make_unique<engine::AnimationSystem>(world);
+    p.tweens = std::make_unique<engine::TweenSystem>(world);
+    engine::AudioSettings audioSettings;
+    audioSettings.silent = options_.headless;
+    p.audio = std::make_unique<engine::AudioSystem>(world, audioSettings);
+    world.AddPhaseHook(engine::FramePhase::Input, [&p] { p.platform->Poll(); });
+
+    RegisterAllTypes(world.registry());
     auto scene = p.assets->Load<engine::SceneAsset>("Scenes/Level");
     if (!scene) {
         std::fprintf(stderr, "pellara: cannot load the level scene 'Scenes/Level' from %s\n", assetsDir.c_str());

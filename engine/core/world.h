@@ -15,6 +15,7 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/core/routine.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
@@ -49,6 +50,8 @@ public:
     Time& time() { return time_; }
     const Time& time() const { return time_; }
     TypeRegistry& registry() { return registry_; }
+    // Every random draw of the game goes through this generator (the program seeds it with --seed).
+    Random& random() { return random_; }
 
     // Services: one object per type, owned elsewhere (the module that created it).
     template <class T> void SetService(T* service) { services_[typeid(T)] = service; }
@@ -143,6 +146,7 @@ private:
     Log log_;
     Time time_;
     TypeRegistry registry_;
+    Random random_;
     std::unique_ptr<FrameClock> ownedClock_;
     FrameClock* clock_;
     double lastClock_ = 0;

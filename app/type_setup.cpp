@@ -1,0 +1,17 @@
+#include "app/type_setup.h"
+
+#include "engine/anim/animator.h"
+#include "engine/audio/audio_source.h"
+#include "engine/nav/nav_mesh_agent.h"
+#include "engine/physics/physics_world.h"
+
+namespace pellara_app {
+
+void RegisterAllTypes(engine::TypeRegistry& registry) {
+    engine::RegisterPhysicsTypes(registry);
+    engine::RegisterNavTypes(registry);
+    engine::RegisterAnimTypes(registry);
+    engine::RegisterAudioTypes(registry);
+}
+
+} // namespace pellara_app
