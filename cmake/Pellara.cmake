@@ -25,12 +25,18 @@ function(pellara_module name)
   target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE pellara_warnings ${M_PRIVATE_DEPS})
 endfunction()
 
-# pellara_test(NAME SOURCES ... DEPS ...): one GoogleTest executable, discovered by CTest.
+# pellara_test(NAME [GL] SOURCES ... DEPS ...): one GoogleTest executable, discovered by CTest. GL marks tests
+# that open an OpenGL context: the system's GL drivers leak a few bytes we cannot free, so the leak check is off
+# for them (the other sanitizer checks stay on).
 function(pellara_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(T "GL" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main pellara_warnings)
   target_compile_definitions(${name} PRIVATE PELLARA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     PELLARA_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  set(env "ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  if(T_GL AND PELLARA_SANITIZE)
+    list(APPEND env "ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1:detect_stack_use_after_return=1")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
 endfunction()

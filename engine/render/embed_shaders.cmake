@@ -1,0 +1,16 @@
+# Builds a C++ source holding the GLSL files of assets/Shaders, so the renderer needs no asset folder to start.
+# cmake -DOUTPUT=<file.cpp> -DSHADER_DIR=<dir> -DSHADERS=a.vert,a.frag -P embed_shaders.cmake
+string(REPLACE "," ";" SHADERS "${SHADERS}")
+set(body "// Generated at build time from assets/Shaders; edit those files instead.\n")
+string(APPEND body "#include \"engine/render/render_internal.h\"\n\nnamespace engine::render_detail {\n\n")
+string(APPEND body "const ShaderSource kShaderSources[] = {\n")
+set(count 0)
+foreach(name ${SHADERS})
+  file(READ "${SHADER_DIR}/${name}" text)
+  string(APPEND body "    {\"${name}\", R\"glsl(${text})glsl\"},\n")
+  math(EXPR count "${count} + 1")
+endforeach()
+string(APPEND body "};\nconst int kShaderSourceCount = ${count};\n\n} // namespace engine::render_detail\n")
+file(WRITE "${OUTPUT}.tmp" "${body}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")
