@@ -20,6 +20,10 @@
 #include "engine/physics/physics_world.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/player_prefs.h"
+#include "engine/render/dev_overlay.h"
+#include "engine/render/mesh.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/ui_system.h"
 #include "engine/tween/tween_system.h"
 #include "shared/store/a_data_manager.h"
 #include "shared/store/a_resources_manager.h"
@@ -63,6 +67,8 @@ struct Program::Parts {
     std::unique_ptr<engine::AnimationSystem> animation;
     std::unique_ptr<engine::TweenSystem> tweens;
     std::unique_ptr<engine::AudioSystem> audio;
+    std::unique_ptr<engine::RenderSystem> render;
+    std::unique_ptr<engine::UiSystem> ui;
 };
 
 Program::Program(Options options) : options_(std::move(options)), parts_(std::make_unique<Parts>()) {}
@@ -112,6 +118,7 @@ int Program::Run() {
     engine::RegisterStandardLoaders(*p.assets);
     engine::RegisterAnimLoaders(*p.assets);
     engine::RegisterAudioLoaders(*p.assets);
+    engine::RegisterRenderLoaders(*p.assets);
     world.SetService<engine::AssetDatabase>(p.assets.get());
     Pellara::AResourcesManager::Bind(p.assets.get(), &world.log());
 
@@ -122,7 +129,31 @@ int Program::Run() {
     if (options_.devBuild) platformSettings.installMode = engine::InstallMode::DeveloperBuild;
     p.platform = std::make_unique<engine::Platform>(platformSettings);
     world.SetService<engine::Platform>(p.platform.get());
-    p.input = std::make_unique<engine::InputSystem>(world);
+    // The renderer first: the window's size is the screen every other module works in. Without a display
+    // the same renderer draws offscreen.
+    engine::RenderSettings renderSettings;
+    renderSettings.headless = options_.headless;
+    p.render = std::make_unique<engine::RenderSystem>(world, renderSettings);
+    if (!p.render->ok() && !options_.headless) {
+        world.log().Warning("No window could be opened (" + p.render->error() + "); running offscreen");
+        p.render.reset();
+        renderSettings.headless = true;
+        p.render = std::make_unique<engine::RenderSystem>(world, renderSettings);
+    }
+    if (!p.render->ok()) world.log().Error("Rendering is off: " + p.render->error());
+    engine::InputSettings inputSettings;
+    inputSettings.screenWidth = p.render->width();
+    inputSettings.screenHeight = p.render->height();
+    p.input = std::make_unique<engine::InputSystem>(world, inputSettings);
+    p.platform->SetScreenSize(p.render->width(), p.render->height());
+    p.input->onResize.Add([&p](int w, int h) {
+        p.render->OnResize(w, h);
+        p.platform->SetScreenSize(w, h);
+        if (p.ui) p.ui->SetScreenSize(w, h);
+    });
+    if (engine::DevOverlay* overlay = p.render->devOverlay())
+        p.input->AddRawEventListener([overlay](const void* event) { return overlay->HandleSdlEvent(event); });
+    p.ui = std::make_unique<engine::UiSystem>(world);
     p.physics = std::make_unique<engine::PhysicsWorld>(world);
     p.nav = std::make_unique<engine::NavigationSystem>(world, engine::LoadNavSettings(*p.assets));
     p.animation = std::make_unique<engine::AnimationSystem>(world);
@@ -153,10 +184,19 @@ int Program::Run() {
         if (options_.frames == 0 && options_.headless && options_.autoplay == 0) break;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    int status = 0;
+    if (!options_.screenshot.empty()) {
+        if (p.render->ok() && p.render->SaveScreenshot(options_.screenshot)) {
+            world.log().Info("Screenshot written to " + options_.screenshot);
+        } else {
+            std::fprintf(stderr, "pellara: cannot write the screenshot '%s'\n", options_.screenshot.c_str());
+            status = 1;
+        }
+    }
     world.Quit();
     p.prefs->Close();
     std::printf("pellara: %d frames, %.4f ms per frame\n", frames, frames ? seconds * 1000.0 / frames : 0.0);
-    return 0;
+    return status;
 }
 
 } // namespace pellara_app

@@ -4,6 +4,8 @@
 #include "engine/audio/audio_source.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/render_types.h"
+#include "engine/ui/ui_types.h"
 
 namespace pellara_app {
 
@@ -12,6 +14,8 @@ void RegisterAllTypes(engine::TypeRegistry& registry) {
     engine::RegisterNavTypes(registry);
     engine::RegisterAnimTypes(registry);
     engine::RegisterAudioTypes(registry);
+    engine::RegisterRenderTypes(registry);
+    engine::RegisterUiTypes(registry);
 }
 
 } // namespace pellara_app

@@ -7,6 +7,8 @@
 #include <random>
 #include <string>
 
+#include <stb/stb_image.h>
+
 namespace {
 
 struct RunResult {
@@ -56,5 +58,22 @@ TEST(Program, MissingAssetsFolderIsAClearError) {
     RunResult r = RunProgram("--headless --frames 1 --data-dir " + dir + " --assets " + dir + "/nowhere");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("Scenes/Level"), std::string::npos) << r.output;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Program, ScreenshotIsAValidPngOfTheLastFrame) {
+    const std::string dir = TempDir();
+    const std::string shot = dir + "/shot.png";
+    RunResult r = RunProgram("--headless --frames 3 --data-dir " + dir + " --screenshot " + shot);
+    ASSERT_EQ(r.status, 0) << r.output;
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(shot.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(px, nullptr);
+    EXPECT_EQ(w, 585);
+    EXPECT_EQ(h, 1266);
+    // The top of the frame is sky: blue is its strongest channel.
+    const unsigned char* top = px + (static_cast<size_t>(w) * 4 + static_cast<size_t>(w / 2)) * 4;
+    EXPECT_GT(top[2], top[0]);
+    stbi_image_free(px);
     std::filesystem::remove_all(dir);
 }
