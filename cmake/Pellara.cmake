@@ -25,6 +25,13 @@ function(pellara_module name)
   target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE pellara_warnings ${M_PRIVATE_DEPS})
 endfunction()
 
+# pellara_gl_leak_options(TARGET): a program that opens an OpenGL context gets no leak check in sanitizer builds.
+function(pellara_gl_leak_options target)
+  if(PELLARA_SANITIZE)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/support/gl_leak_options.cpp)
+  endif()
+endfunction()
+
 # pellara_test(NAME [GL] SOURCES ... DEPS ...): one GoogleTest executable, discovered by CTest. GL marks tests
 # that open an OpenGL context: the system's GL drivers leak a few bytes we cannot free, so the leak check is off
 # for them (the other sanitizer checks stay on).
@@ -34,9 +41,9 @@ function(pellara_test name)
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main pellara_warnings)
   target_compile_definitions(${name} PRIVATE PELLARA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     PELLARA_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  set(env "ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
-  if(T_GL AND PELLARA_SANITIZE)
-    list(APPEND env "ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1:detect_stack_use_after_return=1")
+  if(T_GL)
+    pellara_gl_leak_options(${name})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
 endfunction()

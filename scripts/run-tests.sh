@@ -11,7 +11,7 @@ flags=(-DCMAKE_BUILD_TYPE=Debug -DPELLARA_BENCH=OFF)
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-asan
   flags+=(-DPELLARA_SANITIZE=ON)
-  export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
+  export ASAN_OPTIONS="strict_string_checks=1:detect_stack_use_after_return=1"
   export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
