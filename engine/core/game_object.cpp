@@ -18,8 +18,10 @@ Component* GameObject::Attach(std::unique_ptr<Component> component, std::type_in
     c->type_ = world_->registry().Find(type);
     components_.push_back(std::move(component));
     if (auto* t = dynamic_cast<Transform*>(c)) transform_ = t;
+    // Awake may destroy the new component or its whole object: hand back null then.
+    Ref<Component> ref(c);
     world_->OnComponentAttached(*c);
-    return c;
+    return ref.Get();
 }
 
 Component* GameObject::AddComponent(const TypeInfo& type) {

@@ -275,3 +275,12 @@ TEST_F(WorldTest, PauseReachesActiveComponents) {
     world.SetApplicationPaused(false);
     EXPECT_EQ(p->seen, (std::vector<bool>{true, false}));
 }
+
+TEST_F(WorldTest, AddComponentWhoseAwakeDestroysItsObjectReturnsNull) {
+    struct SelfDestruct : Behaviour {
+        void Awake() override { world().DestroyImmediate(gameObject()); }
+    };
+    GameObject* go = world.CreateGameObject("Doomed");
+    EXPECT_EQ(go->AddComponent<SelfDestruct>(), nullptr);
+    EXPECT_EQ(world.ObjectCount(), 0u);
+}
