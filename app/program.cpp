@@ -23,8 +23,13 @@
 #include "engine/render/dev_overlay.h"
 #include "engine/render/mesh.h"
 #include "engine/render/render_system.h"
+#include "engine/sdk/sdk_settings.h"
+#include "engine/sdk/sdk_simulations.h"
 #include "engine/ui/ui_system.h"
 #include "engine/tween/tween_system.h"
+#include "kit/analytics/request_manager.h"
+#include "kit/hub/pl_config.h"
+#include "kit/hub/pl_manager.h"
 #include "shared/store/a_data_manager.h"
 #include "shared/store/a_resources_manager.h"
 
@@ -69,6 +74,7 @@ struct Program::Parts {
     std::unique_ptr<engine::AudioSystem> audio;
     std::unique_ptr<engine::RenderSystem> render;
     std::unique_ptr<engine::UiSystem> ui;
+    std::unique_ptr<engine::SdkSimulations> sdks;
 };
 
 Program::Program(Options options) : options_(std::move(options)), parts_(std::make_unique<Parts>()) {}
@@ -119,6 +125,7 @@ int Program::Run() {
     engine::RegisterAnimLoaders(*p.assets);
     engine::RegisterAudioLoaders(*p.assets);
     engine::RegisterRenderLoaders(*p.assets);
+    Pellara::Hubwork::RegisterHubLoaders(*p.assets);
     world.SetService<engine::AssetDatabase>(p.assets.get());
     Pellara::AResourcesManager::Bind(p.assets.get(), &world.log());
 
@@ -154,6 +161,8 @@ int Program::Run() {
     if (engine::DevOverlay* overlay = p.render->devOverlay())
         p.input->AddRawEventListener([overlay](const void* event) { return overlay->HandleSdlEvent(event); });
     p.ui = std::make_unique<engine::UiSystem>(world);
+    p.sdks = std::make_unique<engine::SdkSimulations>(world, dataDir,
+                                                      engine::LoadSdkSimulationSettings(assetsDir, dataDir, world.log()));
     p.physics = std::make_unique<engine::PhysicsWorld>(world);
     p.nav = std::make_unique<engine::NavigationSystem>(world, engine::LoadNavSettings(*p.assets));
     p.animation = std::make_unique<engine::AnimationSystem>(world);
@@ -164,6 +173,10 @@ int Program::Run() {
     world.AddPhaseHook(engine::FramePhase::Input, [&p] { p.platform->Poll(); });
 
     RegisterAllTypes(world.registry());
+    if (!options_.apiBase.empty())
+        Pellara::Hubwork::RequestManager::URL_PROD = Pellara::Hubwork::RequestManager::WithVersionPrefix(options_.apiBase);
+    // The kit starts before the first scene and lives for the whole run; the game copes without it.
+    Pellara::Hubwork::PLBootstrapper::ExecutePLManager(world);
     auto scene = p.assets->Load<engine::SceneAsset>("Scenes/Level");
     if (!scene) {
         std::fprintf(stderr, "pellara: cannot load the level scene 'Scenes/Level' from %s\n", assetsDir.c_str());

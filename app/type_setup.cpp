@@ -6,6 +6,10 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
+#include "kit/analytics/analytics_types.h"
+#include "kit/analytics/attribution_types.h"
+#include "kit/hub/pl_manager.h"
+#include "kit/services/services_types.h"
 
 namespace pellara_app {
 
@@ -16,6 +20,10 @@ void RegisterAllTypes(engine::TypeRegistry& registry) {
     engine::RegisterAudioTypes(registry);
     engine::RegisterRenderTypes(registry);
     engine::RegisterUiTypes(registry);
+    Pellara::Hubwork::RegisterHubTypes(registry);
+    Pellara::Hubwork::RegisterAnalyticsTypes(registry);
+    Pellara::Hubwork::RegisterAttributionTypes(registry);
+    Pellara::Hubwork::RegisterServicesTypes(registry);
 }
 
 } // namespace pellara_app
