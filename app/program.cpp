@@ -39,7 +39,11 @@ namespace fs = std::filesystem;
 
 namespace {
 volatile std::sig_atomic_t stopSignal = 0;
+// SIGUSR1 sends the application to the background, SIGUSR2 brings it back (what a phone does on leaving
+// and returning to the game; tests use it).
+volatile std::sig_atomic_t pauseRequest = 0; // 1 pause, 2 resume
 void OnStopSignal(int) { stopSignal = 1; }
+void OnPauseSignal(int sig) { pauseRequest = sig == SIGUSR1 ? 1 : 2; }
 
 // The assets folder: --assets, then $PELLARA_ASSETS, then next to the program, then the source tree it was
 // built from.
@@ -189,9 +193,16 @@ int Program::Run() {
 
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
+    std::signal(SIGUSR1, OnPauseSignal);
+    std::signal(SIGUSR2, OnPauseSignal);
     const auto start = std::chrono::steady_clock::now();
     int frames = 0;
     while (!stopSignal && !world.quitRequested() && (options_.frames == 0 || frames < options_.frames)) {
+        if (pauseRequest) {
+            const bool pause = pauseRequest == 1;
+            pauseRequest = 0;
+            if (pause != world.applicationPaused()) world.SetApplicationPaused(pause);
+        }
         world.Frame();
         ++frames;
         if (options_.frames == 0 && options_.headless && options_.autoplay == 0) break;

@@ -11,6 +11,14 @@ using nlohmann::ordered_json;
 
 namespace {
 
+// An object with room for `members`: its members are stored in a vector whose const keys make every growth
+// copy the values already in it, nested lists included.
+ordered_json Object(size_t members) {
+    ordered_json j = ordered_json::object();
+    j.get_ref<ordered_json::object_t&>().reserve(members);
+    return j;
+}
+
 ordered_json Text(const OptionalText& text) { return text ? ordered_json(*text) : ordered_json(nullptr); }
 
 template <class Record>
@@ -43,7 +51,7 @@ const char* LevelStatusName(LevelStatus status) {
 }
 
 ordered_json ToJson(const GameData& r) {
-    ordered_json j = ordered_json::object();
+    ordered_json j = Object(4);
     j["level"] = r.level;
     j["data"] = r.data;
     j["status"] = LevelStatusName(r.status);
@@ -52,14 +60,14 @@ ordered_json ToJson(const GameData& r) {
 }
 
 ordered_json ToJson(const CustomEvent& r) {
-    ordered_json j = ordered_json::object();
+    ordered_json j = Object(2);
     j["key"] = Text(r.key);
     j["value"] = r.value;
     return j;
 }
 
 ordered_json ToJson(const AdData& r) {
-    ordered_json j = ordered_json::object();
+    ordered_json j = Object(8);
     j["revenue"] = r.revenue;
     j["country_code"] = Text(r.country_code);
     j["currency"] = Text(r.currency);
@@ -72,7 +80,7 @@ ordered_json ToJson(const AdData& r) {
 }
 
 ordered_json ToJson(const TenjinData& r) {
-    ordered_json j = ordered_json::object();
+    ordered_json j = Object(10);
     j["is_init"] = r.is_init;
     j["advertising_id"] = Text(r.advertising_id);
     j["ad_network"] = Text(r.ad_network);
@@ -87,7 +95,7 @@ ordered_json ToJson(const TenjinData& r) {
 }
 
 ordered_json ToJson(const LevelsData& r) {
-    ordered_json j = ordered_json::object();
+    ordered_json j = Object(6);
     j["nb_start"] = r.nb_start;
     j["nb_pause"] = r.nb_pause;
     j["nb_unpause"] = r.nb_unpause;
@@ -98,7 +106,7 @@ ordered_json ToJson(const LevelsData& r) {
 }
 
 ordered_json ToJson(const SessionData& r) {
-    ordered_json j = ordered_json::object();
+    ordered_json j = Object(31);
     j["key"] = Text(r.key);
     j["is_first"] = r.is_first;
     j["is_consent_flow_shown"] = r.is_consent_flow_shown;
@@ -122,7 +130,7 @@ ordered_json ToJson(const SessionData& r) {
     j["mediation"] = Text(r.mediation);
     j["installerName"] = Text(r.installerName);
     j["subplatform"] = Text(r.subplatform);
-    ordered_json events = ordered_json::object();
+    ordered_json events = Object(r.events.size());
     for (const auto& [name, count] : r.events) events[name] = count;
     j["events"] = std::move(events);
     j["customEvents"] = List(r.customEvents);
@@ -136,7 +144,7 @@ ordered_json ToJson(const SessionData& r) {
 }
 
 ordered_json ToJson(const AppData& r) {
-    ordered_json j = ordered_json::object();
+    ordered_json j = Object(14);
     j["device_key"] = Text(r.device_key);
     j["device_platform"] = r.device_platform;
     j["device_advertising_id"] = Text(r.device_advertising_id);

@@ -328,13 +328,14 @@ TEST_F(Requests, ManagersFromTheHubTemplatePostTheSessionAtQuit) {
     ASSERT_NE(engine::Instantiate(*world, prefab), nullptr);
     PLManager* fromTemplate = PLManager::instance.Get();
     ASSERT_NE(fromTemplate, nullptr);
-    ASSERT_NE(fromTemplate->requestManager(), nullptr);
-    ASSERT_NE(fromTemplate->analyticsManager(), nullptr);
-    ASSERT_NE(fromTemplate->abTestingManager(), nullptr);
-    EXPECT_EQ(fromTemplate->requestManager()->Rank(), -15);
-    EXPECT_EQ(fromTemplate->analyticsManager()->Rank(), -15);
-    EXPECT_EQ(fromTemplate->abTestingManager()->Rank(), -15);
-    EXPECT_EQ(fromTemplate->requestManager()->quitWaitSeconds, 1.5f);
+    const RequestManager* requests = fromTemplate->requestManager();
+    const AnalyticsManager* analyticsFromTemplate = fromTemplate->analyticsManager();
+    const ABTestingManager* abFromTemplate = fromTemplate->abTestingManager();
+    ASSERT_TRUE(requests && analyticsFromTemplate && abFromTemplate) << "each manager registers itself in the hub";
+    EXPECT_EQ(requests->Rank(), -15);
+    EXPECT_EQ(analyticsFromTemplate->Rank(), -15);
+    EXPECT_EQ(abFromTemplate->Rank(), -15);
+    EXPECT_EQ(requests->quitWaitSeconds, 1.5f);
     EXPECT_EQ(RequestManager::URL_PROD, receiver.Url("/v"));
 
     for (int i = 0; i < 5; ++i) world->Frame();
@@ -342,10 +343,10 @@ TEST_F(Requests, ManagersFromTheHubTemplatePostTheSessionAtQuit) {
     world->Frame();
     fromTemplate->OnGameFinished(true);
     world->Quit();
-    const auto requests = receiver.Requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].path, "/v6/analytics/session");
-    const auto doc = nlohmann::json::parse(requests[0].body);
+    const auto received = receiver.Requests();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].path, "/v6/analytics/session");
+    const auto doc = nlohmann::json::parse(received[0].body);
     EXPECT_EQ(doc["session"]["nb_win"], 1);
     EXPECT_EQ(doc["session"]["games"][0]["status"], "WIN");
     EXPECT_FALSE(sink.Contains("no TenjinManager"));
