@@ -1,0 +1,128 @@
+// The real program, headless, reporting its session to a local games API.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <regex>
+#include <thread>
+
+namespace {
+
+struct Received {
+    std::mutex mutex;
+    std::vector<std::string> paths, bodies, contentTypes;
+};
+
+class Receiver {
+public:
+    Receiver() {
+        server_.Post(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard<std::mutex> lock(got.mutex);
+            got.paths.push_back(req.path);
+            got.bodies.push_back(req.body);
+            got.contentTypes.push_back(req.get_header_value("Content-Type"));
+            res.set_content("{}", "application/json");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~Receiver() {
+        server_.stop();
+        thread_.join();
+    }
+    int port() const { return port_; }
+    Received got;
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+int RunProgram(const std::string& args, std::string* output = nullptr) {
+    const std::string cmd = std::string(PELLARA_EXE) + " " + args + " 2>&1";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe) return -1;
+    std::array<char, 4096> buf{};
+    std::string out;
+    while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
+    const int raw = pclose(pipe);
+    if (output) *output = out;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+std::string TempDir() {
+    std::random_device rd;
+    auto dir = std::filesystem::temp_directory_path() / ("pellara-e2e-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+bool IsUuidV4(const std::string& s) {
+    static const std::regex re("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
+    return std::regex_match(s, re);
+}
+
+} // namespace
+
+TEST(KitEndToEnd, SessionDocumentReachesTheGamesApiAtQuit) {
+    Receiver api;
+    const std::string dir = TempDir();
+    const std::string base = "--headless --frames 180 --seed 7 --data-dir " + dir + " --api-base http://127.0.0.1:" +
+                             std::to_string(api.port());
+    std::string out;
+    ASSERT_EQ(RunProgram(base, &out), 0) << out;
+    ASSERT_EQ(RunProgram(base, &out), 0) << out;
+
+    std::lock_guard<std::mutex> lock(api.got.mutex);
+    ASSERT_EQ(api.got.bodies.size(), 2u) << "one document per session";
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(api.got.paths[i], "/v6/analytics/session");
+        EXPECT_EQ(api.got.contentTypes[i], "application/json");
+        const nlohmann::json doc = nlohmann::json::parse(api.got.bodies[i]);
+        EXPECT_TRUE(std::regex_match(doc["device_key"].get<std::string>(), std::regex("^[0-9a-f]{64}$")));
+        EXPECT_EQ(doc["game_key"], "pellara");
+        EXPECT_EQ(doc["sdk_version"], "2.19.1");
+        EXPECT_EQ(doc["game_version"], "1.0.0");
+        EXPECT_GT(doc["device_processor_count"].get<int>(), 0);
+        const nlohmann::json& session = doc["session"];
+        EXPECT_TRUE(IsUuidV4(session["key"].get<std::string>()));
+        EXPECT_EQ(session["is_first"], i == 0) << "the second launch is not the first";
+        // 180 frames at 60 per second: three seconds of play, in milliseconds.
+        EXPECT_NEAR(session["playtime"].get<double>(), 3000, 100);
+        EXPECT_EQ(session["fps"], 60);
+        EXPECT_TRUE(session["games"].is_array());
+        EXPECT_TRUE(session["tenjin"]["advertising_id"].is_null() || session["tenjin"]["advertising_id"].is_string());
+    }
+    const auto first = nlohmann::json::parse(api.got.bodies[0]);
+    const auto second = nlohmann::json::parse(api.got.bodies[1]);
+    EXPECT_EQ(first["device_key"], second["device_key"]) << "the device key is stable";
+    EXPECT_NE(first["session"]["key"], second["session"]["key"]);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(KitEndToEnd, ClosedPortStillEndsCleanlyAndFast) {
+    // A port that was just free: nothing listens there.
+    int port = 0;
+    {
+        httplib::Server probe;
+        port = probe.bind_to_any_port("127.0.0.1");
+    }
+    const std::string dir = TempDir();
+    const auto start = std::chrono::steady_clock::now();
+    std::string out;
+    const int status = RunProgram("--headless --frames 60 --data-dir " + dir + " --api-base http://127.0.0.1:" +
+                                      std::to_string(port),
+                                  &out);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_LT(seconds, 20.0) << "a refused connection never holds the program";
+    EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
+    std::filesystem::remove_all(dir);
+}
