@@ -25,6 +25,7 @@
 #include "kit/hub/pl_config.h"
 #include "kit/hub/pl_data_manager.h"
 #include "kit/hub/pl_manager.h"
+#include "kit/services/services_types.h"
 #include "shared/store/a_data_manager.h"
 
 namespace hub_test {
@@ -59,6 +60,7 @@ public:
         RegisterHubTypes(world.registry());
         RegisterAnalyticsTypes(world.registry());
         RegisterAttributionTypes(world.registry());
+        RegisterServicesTypes(world.registry());
         world.registry().Register<RecordingMmp>("RecordingMmp").Rank(-15);
         world.SetService<engine::AnalyticsSdk>(&sdk);
         if (!assetsRoot.empty()) {
