@@ -7,6 +7,7 @@
 #include <random>
 #include <system_error>
 
+#include "app/autoplay.h"
 #include "app/file_log_sink.h"
 #include "app/type_setup.h"
 #include "engine/anim/animator.h"
@@ -191,6 +192,9 @@ int Program::Run() {
         return 1;
     }
 
+    std::unique_ptr<Autoplay> autoplay;
+    if (options_.autoplay > 0) autoplay = std::make_unique<Autoplay>(world, options_.autoplay);
+
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
     std::signal(SIGUSR1, OnPauseSignal);
@@ -209,6 +213,7 @@ int Program::Run() {
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     int status = 0;
+    if (autoplay && autoplay->stuck()) status = 1;
     if (!options_.screenshot.empty()) {
         if (p.render->ok() && p.render->SaveScreenshot(options_.screenshot)) {
             world.log().Info("Screenshot written to " + options_.screenshot);
@@ -217,6 +222,7 @@ int Program::Run() {
             status = 1;
         }
     }
+    autoplay.reset();
     world.Quit();
     p.prefs->Close();
     std::printf("pellara: %d frames, %.4f ms per frame\n", frames, frames ? seconds * 1000.0 / frames : 0.0);

@@ -6,6 +6,11 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
+#include "game/core/pl_behaviour.h"
+#include "game/enemies/enemy.h"
+#include "game/level/level_types.h"
+#include "game/player/player_types.h"
+#include "game/ui/game_ui_types.h"
 #include "kit/analytics/analytics_types.h"
 #include "kit/analytics/attribution_types.h"
 #include "kit/hub/pl_manager.h"
@@ -24,6 +29,11 @@ void RegisterAllTypes(engine::TypeRegistry& registry) {
     Pellara::Hubwork::RegisterAnalyticsTypes(registry);
     Pellara::Hubwork::RegisterAttributionTypes(registry);
     Pellara::Hubwork::RegisterServicesTypes(registry);
+    Pellara::RegisterGameCoreTypes(registry);
+    Pellara::RegisterPlayerTypes(registry);
+    Pellara::RegisterLevelTypes(registry);
+    Pellara::RegisterEnemyTypes(registry);
+    Pellara::RegisterGameUiTypes(registry);
 }
 
 } // namespace pellara_app

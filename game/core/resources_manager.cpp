@@ -1,0 +1,53 @@
+#include "game/core/resources_manager.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/prefab.h"
+#include "engine/core/world.h"
+#include "game/core/data_manager.h"
+#include "shared/store/a_resources_manager.h"
+
+namespace Pellara {
+
+void ResourcesManager::Awake() {
+    PLBehaviour::Awake();
+    _maps.assign(static_cast<size_t>(std::max(numberMaps, 0)), nullptr);
+}
+
+std::shared_ptr<engine::Prefab> ResourcesManager::GetMap() {
+    if (_mapLast) return _mapLast;
+    int n = (DATAMANAGER ? DATAMANAGER->GetLevel() : DataManager::DEFAULT_LEVEL) - 1;
+    if (n >= numberMaps) n = world().random().Range(ignoreFirstMapRandom, numberMaps);
+    _mapLast = _GetMap(n);
+    return _mapLast;
+}
+
+std::shared_ptr<engine::Prefab> ResourcesManager::_GetMap(int num) {
+    if (_maps.empty()) return nullptr;
+    const size_t count = _maps.size();
+    const size_t i = static_cast<size_t>(((num % static_cast<int>(count)) + static_cast<int>(count)) % static_cast<int>(count));
+    if (!_maps[i]) {
+        const std::string path = std::string(PATH_MAP) + "Map" + std::to_string(i);
+        _maps[i] = AResourcesManager::Load<engine::Prefab>(path);
+        if (!_maps[i]) world().log().Error("ResourcesManager: no map template at " + path);
+    }
+    return _maps[i];
+}
+
+std::shared_ptr<engine::Prefab> ResourcesManager::GetTemplate(const std::string& name) {
+    for (const Dictionary& entry : templates)
+        if (entry.name == name) return entry.template_;
+    world().log().Error("ResourcesManager: no template named '" + name + "'");
+    return nullptr;
+}
+
+void ReadValue(const nlohmann::json& j, Dictionary& out, engine::LoadContext& ctx) {
+    if (!j.is_object() || !j.contains("name") || !j.contains("template")) {
+        ctx.FieldError(j, "a template entry {\"name\": ..., \"template\": {\"asset\": ...}}");
+        return;
+    }
+    engine::ReadValue(j["name"], out.name, ctx);
+    engine::ReadValue(j["template"], out.template_, ctx);
+}
+
+} // namespace Pellara

@@ -1,0 +1,16 @@
+#include "game/ui/menu_lose.h"
+
+#include "engine/core/world.h"
+#include "engine/ui/selectable.h"
+#include "game/ui/menu_services.h"
+
+namespace Pellara {
+
+void MenuLose::Start() {
+    engine::Ref<MenuLose> self(this);
+    if (bRetry) bRetry->onClick.AddListener([self] {
+        if (self) GoHomeAfterInterstitial(self->world());
+    });
+}
+
+} // namespace Pellara

@@ -1,0 +1,110 @@
+#include "game/ui/menu_services.h"
+
+#include <memory>
+
+#include "engine/core/world.h"
+#include "game/core/game.h"
+#include "kit/hub/pl_manager.h"
+#include "kit/services/sound_manager.h"
+
+// The kit's ads and settings managers join the build later; until then the screens run without them.
+#if PELLARA_WITH_KIT_ADS
+#include "kit/ads/ads_manager.h"
+#endif
+#if __has_include("kit/services/setting_manager.h")
+#include "kit/services/setting_manager.h"
+#define PELLARA_WITH_SETTINGS 1
+#endif
+
+namespace Pellara {
+
+namespace {
+
+// The screens rely on their continuation running once; this holds whatever the ad side does.
+std::function<void()> Once(std::function<void()> action) {
+    auto done = std::make_shared<bool>(false);
+    return [done, action = std::move(action)] {
+        if (*done) return;
+        *done = true;
+        action();
+    };
+}
+
+std::function<void(bool)> Once(std::function<void(bool)> callback) {
+    auto done = std::make_shared<bool>(false);
+    return [done, callback = std::move(callback)](bool ok) {
+        if (*done) return;
+        *done = true;
+        callback(ok);
+    };
+}
+
+} // namespace
+
+void InterstitialOpportunity(engine::World& world, std::function<void()> action) {
+    std::function<void()> once = Once(std::move(action));
+    if (MenuAds* ads = world.Service<MenuAds>()) {
+        ads->ShowInterstitial(once);
+        return;
+    }
+#if PELLARA_WITH_KIT_ADS
+    if (Hubwork::PLManager* hub = PLBehaviour::PLMANAGER.Get(); hub && hub->adsManager()) {
+        hub->adsManager()->ShowInterstitial(once, -1, false);
+        return;
+    }
+#endif
+    once();
+}
+
+void GoHomeAfterInterstitial(engine::World& world) {
+    InterstitialOpportunity(world, [] {
+        if (PLBehaviour::GAME) PLBehaviour::GAME->SetState(States::Home);
+    });
+}
+
+void RewardedOpportunity(engine::World& world, std::function<void(bool)> callback) {
+    std::function<void(bool)> once = Once(std::move(callback));
+    if (MenuAds* ads = world.Service<MenuAds>()) {
+        ads->ShowRewarded(once);
+        return;
+    }
+#if PELLARA_WITH_KIT_ADS
+    if (Hubwork::PLManager* hub = PLBehaviour::PLMANAGER.Get(); hub && hub->adsManager()) {
+        hub->adsManager()->ShowRewarded(once);
+        return;
+    }
+#endif
+    once(false);
+}
+
+bool IsAdOnScreen(engine::World& world) {
+    if (MenuAds* ads = world.Service<MenuAds>()) return ads->IsInterstitialOrRewardedVisible();
+#if PELLARA_WITH_KIT_ADS
+    if (Hubwork::PLManager* hub = PLBehaviour::PLMANAGER.Get(); hub && hub->adsManager())
+        return hub->adsManager()->IsInterstitialOrRewardedVisible();
+#endif
+    return false;
+}
+
+void PlayMenuSound(engine::World& world, const std::string& name, float pitchMin, float pitchMax) {
+    const float pitch = world.random().Range(pitchMin, pitchMax);
+    Hubwork::PLManager* hub = PLBehaviour::PLMANAGER.Get();
+    if (hub && hub->soundManager()) hub->soundManager()->PlayEffect(name, 1.0f, pitch, "", 0.03f);
+}
+
+void ShowSettings() {
+#if PELLARA_WITH_SETTINGS
+    Hubwork::PLManager* hub = PLBehaviour::PLMANAGER.Get();
+    if (hub && hub->settingManager()) hub->settingManager()->Show();
+#endif
+}
+
+void SetShown(const engine::Component* component, bool shown) {
+    if (component) component->gameObject()->SetActive(shown);
+}
+
+void SetShown(engine::GameObject* object, bool shown) {
+    if (object) object->SetActive(shown);
+}
+
+} // namespace Pellara

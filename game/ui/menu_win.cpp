@@ -1,0 +1,16 @@
+#include "game/ui/menu_win.h"
+
+#include "engine/core/world.h"
+#include "engine/ui/selectable.h"
+#include "game/ui/menu_services.h"
+
+namespace Pellara {
+
+void MenuWin::Start() {
+    engine::Ref<MenuWin> self(this);
+    if (bNext) bNext->onClick.AddListener([self] {
+        if (self) GoHomeAfterInterstitial(self->world());
+    });
+}
+
+} // namespace Pellara

@@ -1,0 +1,90 @@
+#include "engine/core/type_registry.h"
+#include "engine/core/world.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/text.h"
+#include "game/ui/capsule.h"
+#include "game/ui/game_ui_types.h"
+#include "game/ui/menu_game.h"
+#include "game/ui/menu_home.h"
+#include "game/ui/menu_lab.h"
+#include "game/ui/menu_lose.h"
+#include "game/ui/menu_unlock.h"
+#include "game/ui/menu_win.h"
+
+namespace Pellara {
+
+void RegisterGameUiTypes(engine::TypeRegistry& registry) {
+    const engine::TypeInfo* menu = registry.Find(typeid(AMenu));
+    const engine::TypeInfo* behaviour = registry.Find(typeid(PLBehaviour));
+    registry.Register<MenuHome>("MenuHome")
+        .Base(menu)
+        .Field("bPlay", &MenuHome::bPlay)
+        .Field("bSetting", &MenuHome::bSetting)
+        .Field("tLevel", &MenuHome::tLevel);
+
+    registry.Register<MenuGame>("MenuGame")
+        .Base(menu)
+        .Field("bBack", &MenuGame::bBack)
+        .Field("BPowerLeft", &MenuGame::BPowerLeft)
+        .Field("BPowerRight", &MenuGame::BPowerRight)
+        .Field("lockButtons", &MenuGame::lockButtons)
+        .Field("tuto", &MenuGame::tuto)
+        .Field("CTA", &MenuGame::CTA)
+        .Field("moveFaster", &MenuGame::moveFaster)
+        .Field("coinIndicatorTransforms", &MenuGame::coinIndicatorTransforms)
+        .Field("tLevel", &MenuGame::tLevel)
+        .Method("CloseTuto", &MenuGame::CloseTuto);
+
+    registry.Register<MenuLose>("MenuLose").Base(menu).Field("bRetry", &MenuLose::bRetry);
+    registry.Register<MenuWin>("MenuWin").Base(menu).Field("bNext", &MenuWin::bNext);
+
+    registry.Register<MenuLab>("MenuLab")
+        .Base(menu)
+        .Field("bPlay", &MenuLab::bPlay)
+        .Field("bChoice", &MenuLab::bChoice)
+        .Field("bUnlock", &MenuLab::bUnlock)
+        .Field("bUnlockMoney", &MenuLab::bUnlockMoney)
+        .Field("bNext", &MenuLab::bNext)
+        .Field("bPrevious", &MenuLab::bPrevious)
+        .Field("bReset", &MenuLab::bReset)
+        .Field("bPreviousHands", &MenuLab::bPreviousHands)
+        .Field("tPrice", &MenuLab::tPrice)
+        .Field("tPriceAd", &MenuLab::tPriceAd)
+        .Field("tMoney", &MenuLab::tMoney)
+        .Field("capsulesParent", &MenuLab::capsulesParent)
+        .Method("UsableButtons", &MenuLab::UsableButtons)
+        .Method("LabEnd", &MenuLab::LabEnd)
+        .Method("NextCapsule", &MenuLab::NextCapsule)
+        .Method("PreviousCapsule", &MenuLab::PreviousCapsule)
+        .Method("Reset", &MenuLab::Reset)
+        .Method("ShowCapsuleRoom", &MenuLab::ShowCapsuleRoom)
+        .Method("PreviousHands", &MenuLab::PreviousHands)
+        .Method("Play", &MenuLab::Play);
+
+    registry.Register<MenuUnlock>("MenuUnlock")
+        .Base(menu)
+        .Field("iFill", &MenuUnlock::iFill)
+        .Field("tFill", &MenuUnlock::tFill)
+        .Field("bNext", &MenuUnlock::bNext)
+        .Field("icon", &MenuUnlock::icon)
+        .Field("percent", &MenuUnlock::percent)
+        .Method("HideNextBt", &MenuUnlock::HideNextBt);
+
+    registry.Register<Capsule>("Capsule")
+        .Base(behaviour)
+        .Field("ID", &Capsule::ID)
+        .Field("price", &Capsule::price)
+        .Field("skinPrice", &Capsule::skinPrice)
+        .Field("unlockLevel", &Capsule::unlockLevel)
+        .Field("isReward", &Capsule::isReward)
+        .Field("isFake", &Capsule::isFake)
+        .Field("iAd", &Capsule::iAd)
+        .Field("tLock", &Capsule::tLock)
+        .Field("iSymbol", &Capsule::iSymbol)
+        .Field("hole", &Capsule::hole)
+        .Method("Chosen", &Capsule::Chosen)
+        .Method("SetSkinColor", &Capsule::SetSkinColor);
+}
+
+} // namespace Pellara

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "engine/assets/asset_database.h"
+#include "engine/assets/prefab.h"
+#include "engine/core/world.h"
+#include "engine/prefs/player_prefs.h"
+#include "fixture.h"
+#include "game/core/data_manager.h"
+#include "game/core/game.h"
+#include "game/core/resources_manager.h"
+#include "shared/store/a_data_manager.h"
+#include "shared/store/a_resources_manager.h"
+
+using namespace engine;
+using namespace Pellara;
+
+namespace {
+
+struct ProgressTest : ::testing::Test {
+    TempAssets files;
+    World world;
+    Log& log = world.log();
+    MemorySink sink;
+    std::unique_ptr<PlayerPrefs> prefs;
+    AssetDatabase db{files.root.string(), world.log()};
+    ProgressTest() {
+        log.AddSink(&sink);
+        PlayerPrefsSettings s;
+        s.path = (files.root / "prefs.sqlite").string();
+        prefs = std::make_unique<PlayerPrefs>(s, log);
+        ADataManager::Bind(prefs.get(), &log);
+        RegisterStandardLoaders(db);
+        world.SetService<AssetDatabase>(&db);
+        AResourcesManager::Bind(&db, &log);
+        RegisterGameCoreTypes(world.registry());
+    }
+    ~ProgressTest() override {
+        ADataManager::Bind(nullptr);
+        AResourcesManager::Bind(nullptr, nullptr);
+        log.RemoveSink(&sink);
+    }
+    DataManager* Data() { return world.CreateGameObject("Data")->AddComponent<DataManager>(); }
+    ResourcesManager* Resources(int numberMaps, int ignoreFirst) {
+        GameObject* go = world.CreateGameObject("Resources");
+        world.BeginCreateBatch();
+        auto* r = go->AddComponent<ResourcesManager>();
+        r->numberMaps = numberMaps;
+        r->ignoreFirstMapRandom = ignoreFirst;
+        world.EndCreateBatch();
+        return r;
+    }
+    void WriteMaps(int count) {
+        for (int i = 0; i < count; ++i)
+            files.Write("Maps/Map" + std::to_string(i) + ".prefab", R"({"name": "Map)" + std::to_string(i) + R"("})");
+    }
+};
+
+} // namespace
+
+TEST_F(ProgressTest, FreshInstallDefaults) {
+    DataManager* d = Data();
+    EXPECT_EQ(d->GetLevel(), 1);
+    EXPECT_EQ(d->GetHandIndex(), 0);
+    EXPECT_EQ(d->GetHandUnlock(), 0);
+    EXPECT_EQ(d->GetPseudo(), "Player");
+    EXPECT_EQ(d->GetNumHand(), -1);
+}
+
+TEST_F(ProgressTest, LevelArithmeticAndStoredKeys) {
+    DataManager* d = Data();
+    EXPECT_EQ(d->PrevLevel(), 1) << "never below the first level";
+    ADataManager::SetInt("LEVEL", 5);
+    EXPECT_EQ(d->PrevLevel(), 4);
+    EXPECT_EQ(d->NextLevel(), 5);
+    EXPECT_EQ(prefs->GetInt("LEVEL1", -1), 5) << "the store's key suffix";
+    d->AddHandUnlock(0.25f);
+    d->AddHandUnlock(0.5f);
+    EXPECT_FLOAT_EQ(d->GetHandUnlock(), 0.75f);
+    d->ResetHandUnlock();
+    EXPECT_FLOAT_EQ(prefs->GetFloat("HAND_UNLOCK1", -1), 0);
+}
+
+TEST_F(ProgressTest, HandZeroAlwaysCountsAsUnlocked) {
+    DataManager* d = Data();
+    EXPECT_TRUE(d->IsUnlockNumHand(0));
+    EXPECT_EQ(prefs->GetInt("NUM_HANDS01", -1), 1);
+    EXPECT_FALSE(d->IsUnlockNumHand(3));
+    d->UnlockNumHand(3);
+    EXPECT_TRUE(d->IsUnlockNumHand(3));
+}
+
+TEST_F(ProgressTest, MapsInOrderThenAtRandomFromIgnoreFirstAndCachedUntilCleared) {
+    WriteMaps(30);
+    Data();
+    ResourcesManager* r = Resources(30, 5);
+    world.random().Seed(1234);
+    ADataManager::SetInt("LEVEL", 30);
+    EXPECT_EQ(r->GetMap()->name(), "Map29");
+    r->SetMapLast(nullptr);
+    std::set<std::string> drawn;
+    for (int i = 0; i < 200; ++i) {
+        ADataManager::SetInt("LEVEL", 31 + i % 3);
+        auto map = r->GetMap();
+        ASSERT_TRUE(map);
+        EXPECT_EQ(r->GetMap(), map) << "kept until a win clears it";
+        const int index = std::stoi(map->name().substr(3));
+        EXPECT_GE(index, 5);
+        EXPECT_LT(index, 30);
+        drawn.insert(map->name());
+        r->SetMapLast(nullptr);
+    }
+    EXPECT_GT(drawn.size(), 15u) << "the draw covers the range";
+}
+
+TEST_F(ProgressTest, MapIndexWrapsAndMissingMapsAreReported) {
+    WriteMaps(4);
+    ResourcesManager* r = Resources(30, 5);
+    EXPECT_EQ(r->_GetMap(33)->path(), "Maps/Map3");
+    EXPECT_EQ(r->_GetMap(-1), nullptr) << "Map29 does not exist";
+    EXPECT_TRUE(sink.Contains("Maps/Map29", LogLevel::Error));
+}
+
+TEST_F(ProgressTest, TemplatesByExactNameFirstMatchWins) {
+    files.Write("Prefabs/Fx/A.prefab", R"({"name": "A"})");
+    files.Write("Prefabs/Fx/B.prefab", R"({"name": "B"})");
+    ResourcesManager* r = Resources(1, 0);
+    r->templates = {{"FxPuff", db.Load<Prefab>("Prefabs/Fx/A")}, {"FxPuff", db.Load<Prefab>("Prefabs/Fx/B")}};
+    EXPECT_EQ(r->GetTemplate("FxPuff")->name(), "A");
+    EXPECT_EQ(r->GetTemplate("fxpuff"), nullptr);
+    EXPECT_TRUE(sink.Contains("fxpuff", LogLevel::Error));
+}
+
+TEST_F(ProgressTest, ResourcesManagerReadsItsTableFromData) {
+    files.Write("Prefabs/Fx/Puff.prefab", R"({"name": "Puff"})");
+    files.Write("Prefabs/Res.prefab", R"({"name": "Res", "components": [{"type": "ResourcesManager", "numberMaps": 12,
+        "ignoreFirstMapRandom": 2, "templates": [{"name": "FxPuff", "template": {"asset": "Prefabs/Fx/Puff"}}]}]})");
+    GameObject* go = Instantiate(world, *db.Load<Prefab>("Prefabs/Res"));
+    ASSERT_NE(go, nullptr);
+    auto* r = go->GetComponent<ResourcesManager>();
+    EXPECT_EQ(r->numberMaps, 12);
+    EXPECT_EQ(r->ignoreFirstMapRandom, 2);
+    ASSERT_EQ(r->templates.size(), 1u);
+    EXPECT_EQ(r->GetTemplate("FxPuff")->name(), "Puff");
+}

@@ -1,0 +1,53 @@
+#include "ui_fixture.h"
+
+#include "engine/assets/prefab.h"
+#include "engine/ui/canvas.h"
+
+namespace ui_test {
+namespace {
+
+class ShippedScreens : public UiWorld {};
+
+// The shipped screens and lab room load without a fault, every screen field is wired, and the capsule row
+// carries IDs 1.. in row order, as the lab and the unlock screen read it.
+TEST_F(ShippedScreens, LoadWiredWithoutFaults) {
+    auto screens = db->Load<engine::Prefab>("Prefabs/UI/Screens");
+    auto roomTmpl = db->Load<engine::Prefab>("Prefabs/UI/LabRoom");
+    ASSERT_TRUE(screens && roomTmpl) << db->LastError();
+    engine::GameObject* canvas = engine::Instantiate(world, *screens);
+    engine::GameObject* labRoom = engine::Instantiate(world, *roomTmpl);
+    ASSERT_TRUE(canvas && labRoom) << db->LastError();
+    for (const auto& e : sink.Entries()) EXPECT_NE(e.level, engine::LogLevel::Error) << e.line;
+
+    auto* scaler = canvas->GetComponent<engine::CanvasScaler>();
+    ASSERT_TRUE(scaler);
+    EXPECT_EQ(scaler->referenceResolution, engine::Vec2(1248, 2688));
+
+    auto* h = canvas->GetComponentInChildren<Pellara::MenuHome>(true);
+    auto* g = canvas->GetComponentInChildren<Pellara::MenuGame>(true);
+    auto* l = canvas->GetComponentInChildren<Pellara::MenuLab>(true);
+    auto* lo = canvas->GetComponentInChildren<Pellara::MenuLose>(true);
+    auto* w = canvas->GetComponentInChildren<Pellara::MenuWin>(true);
+    auto* u = canvas->GetComponentInChildren<Pellara::MenuUnlock>(true);
+    ASSERT_TRUE(h && g && l && lo && w && u);
+    EXPECT_TRUE(h->bPlay && h->bSetting && h->tLevel);
+    EXPECT_TRUE(g->bBack && g->BPowerLeft && g->BPowerRight && g->tuto && g->moveFaster && g->tLevel);
+    EXPECT_EQ(g->coinIndicatorTransforms.size(), 2u);
+    EXPECT_TRUE(l->bPlay && l->bChoice && l->bUnlock && l->bUnlockMoney && l->bNext && l->bPrevious && l->bReset &&
+                l->bPreviousHands && l->tPrice && l->tPriceAd && l->tMoney);
+    EXPECT_TRUE(lo->bRetry && w->bNext && u->iFill && u->tFill && u->bNext);
+    EXPECT_EQ(u->iFill->type, engine::Image::Type::Filled);
+
+    engine::Transform* row = labRoom->transform()->Find("Capsules");
+    ASSERT_TRUE(row);
+    ASSERT_EQ(row->childCount(), 12);
+    for (int p = 0; p < row->childCount(); ++p) {
+        auto* c = row->GetChild(p)->gameObject()->GetComponent<Pellara::Capsule>();
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->ID, p + 1);
+        EXPECT_TRUE(c->iAd && c->iSymbol && c->hole);
+    }
+}
+
+} // namespace
+} // namespace ui_test

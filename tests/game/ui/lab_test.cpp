@@ -1,0 +1,171 @@
+#include "ui_fixture.h"
+
+#include "game/level/map.h"
+#include "shared/store/a_data_manager.h"
+
+namespace ui_test {
+namespace {
+
+using Pellara::States;
+
+class Lab : public UiWorld {
+protected:
+    void EnterLab(const std::vector<CapsuleSpec>& row) {
+        BuildLevel(row);
+        home->bPlay->Press();
+        ASSERT_EQ(game->state(), States::Lab);
+        Frames(1);
+    }
+};
+
+// The first choice mutates the right arm, the second the left; both are remembered, and Play shows after the
+// choice's 2 s plus the closing 0.25 s.
+TEST_F(Lab, ChoicesMutateTheRightArmThenTheLeft) {
+    EnterLab({{0}, {0}, {0}});
+    EXPECT_TRUE(Shown(lab->bChoice.Get()));
+    EXPECT_FALSE(Shown(lab->bPlay.Get()));
+    lab->bChoice->Press();
+    EXPECT_TRUE(character->armRReady());
+    EXPECT_FALSE(character->armLReady());
+    EXPECT_EQ(character->armR->id(), 1);
+    Seconds(2.05); // UsableButtons
+    EXPECT_TRUE(Shown(lab->bChoice.Get()));
+    EXPECT_TRUE(Shown(lab->bReset.Get()));
+    lab->bNext->Press();
+    EXPECT_EQ(lab->posValue(), 1);
+    Seconds(0.3);
+    lab->bChoice->Press();
+    EXPECT_TRUE(character->armLReady());
+    EXPECT_EQ(character->armL->id(), 2);
+    EXPECT_EQ(character->armR->id(), 1);
+    EXPECT_EQ(lab->previousHand(0), 1);
+    EXPECT_EQ(lab->previousHand(1), 2);
+    Seconds(2.2);
+    EXPECT_FALSE(Shown(lab->bPlay.Get()));
+    Seconds(0.1);
+    EXPECT_TRUE(Shown(lab->bPlay.Get()));
+    EXPECT_FALSE(Shown(lab->bNext.Get()));
+    EXPECT_FALSE(Shown(lab->bPrevious.Get()));
+}
+
+// Play waits for the interstitial, then enters Playing with the room hidden, the map shown and the player on
+// the first step's start point, facing its way.
+TEST_F(Lab, PlayEntersPlayingWithTheMapShown) {
+    EnterLab({{0}, {0}});
+    character->SetArms(1, 2);
+    lab->LabEnd();
+    lab->bPlay->Press();
+    ASSERT_EQ(ads.interstitials.size(), 1u);
+    EXPECT_EQ(game->state(), States::Lab);
+    CloseInterstitials();
+    EXPECT_EQ(game->state(), States::Playing);
+    ASSERT_TRUE(game->map());
+    EXPECT_TRUE(game->map()->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(room->activeSelf());
+    EXPECT_TRUE(Shown(gameScreen));
+    const engine::Vec3 pos = player->transform()->position();
+    EXPECT_NEAR(pos.x, 3, 1e-4);
+    EXPECT_NEAR(pos.z, 7, 1e-4);
+    const engine::Vec3 forward = player->transform()->forward();
+    EXPECT_NEAR(forward.x, 1, 1e-4);
+    EXPECT_EQ(character->transform()->localPosition(), engine::Vec3(0));
+}
+
+// The next visit's previous-hands button gives both arms last visit's pair and shows Play 0.45 s later.
+TEST_F(Lab, PreviousHandsReapplyTheLastPair) {
+    EnterLab({{0}, {0}, {0}});
+    EXPECT_FALSE(Shown(lab->bPreviousHands.Get()));
+    lab->bChoice->Press();
+    Seconds(2.05);
+    lab->bNext->Press();
+    Seconds(0.3);
+    lab->bNext->Press();
+    Seconds(0.3);
+    lab->bChoice->Press();
+    Seconds(2.3);
+    game->SetState(States::Lose);
+    game->SetState(States::Home);
+    home->bPlay->Press();
+    EXPECT_FALSE(character->armRReady());
+    EXPECT_TRUE(Shown(lab->bPreviousHands.Get()));
+    lab->bPreviousHands->Press();
+    EXPECT_EQ(character->armR->id(), 1);
+    EXPECT_EQ(character->armL->id(), 3);
+    Seconds(0.4);
+    EXPECT_FALSE(Shown(lab->bPlay.Get()));
+    Seconds(0.1);
+    EXPECT_TRUE(Shown(lab->bPlay.Get()));
+}
+
+// Browsing is off while the character walks; the ends of the row disable their button.
+TEST_F(Lab, BrowsingFollowsTheRow) {
+    EnterLab({{0}, {0}});
+    EXPECT_FALSE(lab->bPrevious->enabled());
+    lab->bNext->Press();
+    EXPECT_FALSE(lab->bNext->enabled());
+    EXPECT_FALSE(Shown(lab->bChoice.Get()));
+    Seconds(0.3);
+    EXPECT_FALSE(lab->bNext->enabled()); // the last capsule
+    EXPECT_TRUE(lab->bPrevious->enabled());
+    EXPECT_TRUE(Shown(lab->bChoice.Get()));
+    EXPECT_NEAR(character->transform()->position().x, 12, 1e-3);
+}
+
+// A locked capsule (unlock level above the completed levels) and a fake one offer no choice.
+TEST_F(Lab, LockedAndFakeCapsulesOfferNoChoice) {
+    EnterLab({{0}, {1}, {0}});
+    lab->GetCapsule(2)->isFake = true;
+    EXPECT_TRUE(lab->GetCapsule(1)->isLocked());
+    EXPECT_FALSE(lab->GetCapsule(0)->isLocked());
+    lab->bNext->Press();
+    Seconds(0.3);
+    EXPECT_FALSE(Shown(lab->bChoice.Get()));
+    lab->bNext->Press();
+    Seconds(0.3);
+    EXPECT_FALSE(Shown(lab->bChoice.Get()));
+}
+
+// A paid capsule of 300 coins: with 250 only the ad is offered, with 300 only coins, and paying leaves 0; once
+// chosen it stays free, in the store too.
+TEST_F(Lab, PaidCapsulesTakeCoinsWhenTheBalanceCovers) {
+    EnterLab({{0}, {0, true, 300}});
+    EXPECT_TRUE(lab->GetCapsule(1)->iAd->activeSelf());
+    player->SetMoney(250);
+    lab->bNext->Press();
+    Seconds(0.3);
+    EXPECT_TRUE(Shown(lab->bUnlock.Get()));
+    EXPECT_FALSE(Shown(lab->bUnlockMoney.Get()));
+    EXPECT_FALSE(Shown(lab->bChoice.Get()));
+    EXPECT_EQ(lab->tPriceAd->text(), "300$");
+
+    player->SetMoney(300);
+    lab->UsableButtons();
+    EXPECT_FALSE(Shown(lab->bUnlock.Get()));
+    ASSERT_TRUE(Shown(lab->bUnlockMoney.Get()));
+    lab->bUnlockMoney->Press();
+    EXPECT_EQ(player->money(), 0);
+    EXPECT_EQ(character->armR->id(), 2);
+    Pellara::Capsule* paid = lab->GetCapsule(1);
+    EXPECT_FALSE(paid->iAd->activeSelf());
+    Seconds(0.7); // Chosen runs 0.6 s after the choice
+    EXPECT_FALSE(paid->isReward);
+    EXPECT_FALSE(Pellara::ADataManager::GetBool("CapsuleLocked2", true));
+}
+
+// The ad path takes the capsule only when the reward was earned.
+TEST_F(Lab, PaidCapsulesByAdNeedTheReward) {
+    EnterLab({{0}, {0, true, 300}});
+    lab->bNext->Press();
+    Seconds(0.3);
+    lab->bUnlock->Press();
+    ASSERT_EQ(ads.rewarded.size(), 1u);
+    ads.rewarded.front()(false);
+    EXPECT_FALSE(character->armRReady());
+    lab->bUnlock->Press();
+    ads.rewarded.back()(true);
+    EXPECT_TRUE(character->armRReady());
+    EXPECT_EQ(character->armR->id(), 2);
+}
+
+} // namespace
+} // namespace ui_test

@@ -1,0 +1,156 @@
+#include "ui_fixture.h"
+
+#include "engine/ui/grid_layout_group.h"
+#include "game/level/map.h"
+#include "shared/store/a_data_manager.h"
+
+namespace ui_test {
+namespace {
+
+using Pellara::States;
+
+const std::vector<CapsuleSpec> kRow{{0}, {0}, {0}};
+
+class Menus : public UiWorld {};
+
+// Home's Play opens the lab; the lab's Play waits for the interstitial, then plays.
+TEST_F(Menus, HomePlayOpensTheLab) {
+    BuildLevel(kRow);
+    home->bPlay->Press();
+    EXPECT_EQ(game->state(), States::Lab);
+    EXPECT_TRUE(Shown(lab));
+    EXPECT_FALSE(Shown(home));
+}
+
+// Every way back to Home passes through one interstitial opportunity; the state changes only when the ad side
+// runs the continuation, and a continuation run twice enters Home once.
+TEST_F(Menus, EveryWayHomeWaitsForTheInterstitialAndRunsOnce) {
+    BuildLevel(kRow);
+    struct Case {
+        const char* name;
+        States from;
+        std::function<engine::Button*()> button;
+    };
+    const Case cases[] = {
+        {"game Back", States::Playing, [this] { return gameScreen->bBack.Get(); }},
+        {"lose Retry", States::Lose, [this] { return lose->bRetry.Get(); }},
+        {"win Next", States::Win, [this] { return win->bNext.Get(); }},
+        {"unlock Next", States::Unlock, [this] { return unlock->bNext.Get(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game->SetState(c.from);
+        Frames(1); // the screen's first frame wires its button
+        c.button()->Press();
+        ASSERT_EQ(ads.interstitials.size(), 1u);
+        EXPECT_EQ(game->state(), c.from);
+        entered.clear();
+        auto action = ads.interstitials.front();
+        ads.interstitials.clear();
+        action();
+        action();
+        EXPECT_EQ(game->state(), States::Home);
+        EXPECT_EQ(std::count(entered.begin(), entered.end(), States::Home), 1);
+    }
+}
+
+TEST_F(Menus, WithoutAdsTheWayHomeIsImmediate) {
+    BuildLevel(kRow, false);
+    game->SetState(States::Lose);
+    Frames(1);
+    lose->bRetry->Press();
+    EXPECT_EQ(game->state(), States::Home);
+}
+
+TEST_F(Menus, HomeAsksTheRatePopupFromLevelFourOnEveryDisplay) {
+    BuildLevel(kRow);
+    std::vector<int> asked;
+    home->ratePopupShow = [&asked](int arg) { asked.push_back(arg); };
+    Pellara::ADataManager::SetInt(Pellara::DataManager::LEVEL, 3);
+    home->Display();
+    EXPECT_TRUE(asked.empty());
+    Pellara::ADataManager::SetInt(Pellara::DataManager::LEVEL, 4);
+    home->Display();
+    home->Display();
+    EXPECT_EQ(asked, (std::vector<int>{-1, -1}));
+}
+
+TEST_F(Menus, ASubmittedRatingAddsOneHundredCoins) {
+    BuildLevel(kRow);
+    player->SetMoney(20);
+    home->OnRatePopupComplete(false);
+    EXPECT_EQ(player->money(), 20);
+    home->OnRatePopupComplete(true);
+    EXPECT_EQ(player->money(), 120);
+    EXPECT_EQ(lab->tMoney->text(), "120");
+}
+
+// The hint shows on the first showing of the game screen for 8 s of game time, and not on the next level.
+TEST_F(Menus, TutorialHidesAfterEightSecondsAndShowsOncePerRun) {
+    BuildLevel(kRow);
+    game->SetState(States::Playing);
+    Frames(1);
+    EXPECT_TRUE(gameScreen->tuto->activeSelf());
+    EXPECT_FALSE(gameScreen->moveFaster->activeSelf());
+    Seconds(7.9);
+    EXPECT_TRUE(gameScreen->tuto->activeSelf());
+    Seconds(0.2);
+    EXPECT_FALSE(gameScreen->tuto->activeSelf());
+
+    game->SetState(States::Lose);
+    game->SetState(States::Home);
+    game->SetState(States::Playing);
+    Frames(2);
+    EXPECT_FALSE(gameScreen->tuto->activeSelf());
+}
+
+// A frame after the screen starts, the power buttons' layout is frozen and they take presses.
+TEST_F(Menus, PowerButtonsBecomeUsableTheFrameAfterStart) {
+    BuildLevel(kRow);
+    game->SetState(States::Playing);
+    Frames(1);
+    EXPECT_FALSE(gameScreen->BPowerRight->interactable());
+    Frames(1);
+    EXPECT_TRUE(gameScreen->BPowerLeft->interactable());
+    EXPECT_TRUE(gameScreen->BPowerRight->interactable());
+    EXPECT_FALSE(gameScreen->BPowerRight->GetComponentInParent<engine::GridLayoutGroup>()->enabled());
+}
+
+TEST_F(Menus, PowerButtonsFireTheirArmsPowerUnlessLocked) {
+    BuildLevel(kRow);
+    auto* right = character->armR->hands[1]->AddComponent<CountingPower>();
+    auto* left = character->armL->hands[2]->AddComponent<CountingPower>();
+    character->SetArms(1, 2);
+    Seconds(1.0); // the quick reload shows the hands
+    game->SetState(States::Playing);
+    Frames(2);
+    gameScreen->BPowerRight->Press();
+    gameScreen->BPowerLeft->Press();
+    EXPECT_EQ(right->actions, (std::vector<bool>{true}));
+    EXPECT_EQ(left->actions, (std::vector<bool>{false}));
+    gameScreen->lockButtons = true;
+    gameScreen->BPowerRight->Press();
+    EXPECT_EQ(right->actions.size(), 1u);
+}
+
+// Each side hides and shows only its own button; the lab shows both again on entry.
+TEST_F(Menus, LockAndUnlockActionTouchOnlyTheirSide) {
+    BuildLevel(kRow);
+    game->SetState(States::Playing);
+    gameScreen->LockAction(true);
+    EXPECT_FALSE(Shown(gameScreen->BPowerRight.Get()));
+    EXPECT_TRUE(Shown(gameScreen->BPowerLeft.Get()));
+    gameScreen->LockAction(false);
+    EXPECT_FALSE(Shown(gameScreen->BPowerLeft.Get()));
+    gameScreen->UnlockAction(true);
+    EXPECT_TRUE(Shown(gameScreen->BPowerRight.Get()));
+    EXPECT_FALSE(Shown(gameScreen->BPowerLeft.Get()));
+    game->SetState(States::Lose);
+    game->SetState(States::Home);
+    game->SetState(States::Lab);
+    EXPECT_TRUE(Shown(gameScreen->BPowerRight.Get()));
+    EXPECT_TRUE(Shown(gameScreen->BPowerLeft.Get()));
+}
+
+} // namespace
+} // namespace ui_test

@@ -1,0 +1,428 @@
+#include "tools/validate/validate.h"
+
+// Sections: files | expanded trees (templates, overrides, references) | map checks | scene checks | entry point
+
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace Pellara::Validate {
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+// Templates nested deeper than this are taken for a template that contains itself (the loader's limit too).
+constexpr int kMaxNesting = 16;
+
+// --- files ---------------------------------------------------------------------------------------------------
+
+class Checker {
+public:
+    explicit Checker(fs::path assets) : assets_(std::move(assets)) {}
+
+    std::vector<Fault> faults;
+
+    void Add(const std::string& file, const std::string& what) { faults.push_back({file, what}); }
+
+    bool Exists(const std::string& rel) const { return fs::is_regular_file(assets_ / rel); }
+
+    // The parsed file, or nothing with a fault (missing, unreadable, not JSON). Cached by path.
+    const json* Load(const std::string& rel, const std::string& askedBy, const std::string& why) {
+        if (auto it = cache_.find(rel); it != cache_.end()) return it->second ? &*it->second : nullptr;
+        std::optional<json>& slot = cache_[rel];
+        std::ifstream in(assets_ / rel, std::ios::binary);
+        if (!in) {
+            Add(askedBy.empty() ? rel : askedBy, why.empty() ? "missing" : why);
+            return nullptr;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        json j = json::parse(text.str(), nullptr, false);
+        if (j.is_discarded() || !j.is_object()) {
+            Add(rel, "not a JSON object");
+            return nullptr;
+        }
+        slot = std::move(j);
+        return &*slot;
+    }
+
+private:
+    fs::path assets_;
+    std::map<std::string, std::optional<json>> cache_;
+};
+
+// --- expanded trees ------------------------------------------------------------------------------------------
+
+// One object of a scene or template with its nested templates expanded. References in its components are
+// rewritten to absolute paths ("Root/Child/..."), whichever file they came from.
+struct Node {
+    std::string name;
+    std::string path; // absolute, from the top of the expanded file
+    std::string file; // where the object is written
+    std::vector<json> components;
+    std::vector<Node> children;
+};
+
+// How the references of one file read: a scene's are absolute; a template's are relative to its root, which
+// sits at `prefix` in the expanded tree.
+struct RefSpace {
+    bool relative = false;
+    std::string prefix;
+};
+
+void Absolutize(json& value, const RefSpace& space) {
+    if (value.is_object()) {
+        if (auto it = value.find("ref"); it != value.end() && it->is_string() && space.relative) {
+            const std::string ref = it->get<std::string>();
+            *it = ref.empty() ? space.prefix : space.prefix + "/" + ref;
+        }
+        for (auto& [key, v] : value.items())
+            if (key != "ref") Absolutize(v, space);
+    } else if (value.is_array()) {
+        for (json& v : value) Absolutize(v, space);
+    }
+}
+
+std::string TypeOf(const json& component) {
+    auto it = component.find("type");
+    return it != component.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// The descendant of `from` at the '/'-separated path of child names (first match at each level), or null.
+template <class N>
+N* FindChildPath(N& from, const std::string& relPath) {
+    N* node = &from;
+    std::stringstream parts(relPath);
+    std::string part;
+    while (std::getline(parts, part, '/')) {
+        N* next = nullptr;
+        for (N& c : node->children)
+            if (c.name == part) {
+                next = &c;
+                break;
+            }
+        if (!next) return nullptr;
+        node = next;
+    }
+    return node;
+}
+
+class Expander {
+public:
+    explicit Expander(Checker& checker) : checker_(checker) {}
+
+    // Expands `node` of `file` as a child of the object at `parentPath` ("" for a top object).
+    std::optional<Node> Expand(const json& node, const std::string& file, const std::string& parentPath,
+                               const RefSpace& space, int depth, const std::string& forcedName = "") {
+        if (!node.is_object()) {
+            checker_.Add(file, "an object entry is not a JSON object");
+            return std::nullopt;
+        }
+        std::string name = forcedName;
+        if (name.empty() && node.contains("name") && node["name"].is_string()) name = node["name"].get<std::string>();
+        if (auto it = node.find("prefab"); it != node.end()) return ExpandNested(node, *it, file, parentPath, space, depth, name);
+        Node out;
+        out.name = name.empty() ? "GameObject" : name;
+        out.path = parentPath.empty() ? out.name : parentPath + "/" + out.name;
+        out.file = file;
+        AddContent(out, node, file, space, depth);
+        return out;
+    }
+
+private:
+    void AddContent(Node& out, const json& node, const std::string& file, const RefSpace& space, int depth) {
+        if (auto it = node.find("components"); it != node.end() && it->is_array())
+            for (json c : *it) {
+                Absolutize(c, space);
+                out.components.push_back(std::move(c));
+            }
+        if (auto it = node.find("children"); it != node.end() && it->is_array())
+            for (const json& c : *it)
+                if (auto child = Expand(c, file, out.path, space, depth)) out.children.push_back(std::move(*child));
+    }
+
+    std::optional<Node> ExpandNested(const json& node, const json& ref, const std::string& file,
+                                     const std::string& parentPath, const RefSpace& space, int depth,
+                                     const std::string& name) {
+        if (!ref.is_string()) {
+            checker_.Add(file, "a \"prefab\" entry is not a template path");
+            return std::nullopt;
+        }
+        const std::string templ = ref.get<std::string>();
+        if (depth >= kMaxNesting) {
+            checker_.Add(file, "templates nested too deep at '" + templ + "' (a template that contains itself?)");
+            return std::nullopt;
+        }
+        const json* root = checker_.Load(templ + ".prefab", file, "no template '" + templ + "'");
+        if (!root) return std::nullopt;
+        std::string instanceName = name;
+        if (instanceName.empty() && root->contains("name") && (*root)["name"].is_string())
+            instanceName = (*root)["name"].get<std::string>();
+        if (instanceName.empty()) instanceName = "GameObject";
+        const std::string path = parentPath.empty() ? instanceName : parentPath + "/" + instanceName;
+        std::optional<Node> out = Expand(*root, templ + ".prefab", parentPath, RefSpace{true, path}, depth + 1, instanceName);
+        if (!out) return std::nullopt;
+        AddContent(*out, node, file, space, depth);
+        if (auto it = node.find("overrides"); it != node.end() && it->is_object()) ApplyOverrides(*out, *it, file, space);
+        return out;
+    }
+
+    void ApplyOverrides(Node& root, const json& overrides, const std::string& file, const RefSpace& space) {
+        for (auto& [key, change] : overrides.items()) {
+            Node* target = key.empty() ? &root : FindChildPath(root, key);
+            if (!target) {
+                checker_.Add(file, "an override names no object '" + key + "' of its template");
+                continue;
+            }
+            if (!change.is_object()) continue;
+            auto comps = change.find("components");
+            if (comps == change.end() || !comps->is_object()) continue;
+            for (auto& [type, fields] : comps->items()) {
+                json* component = nullptr;
+                for (json& c : target->components)
+                    if (TypeOf(c) == type) component = &c;
+                if (!component || !fields.is_object()) {
+                    checker_.Add(file, "an override names no " + type + " on '" + target->path + "'");
+                    continue;
+                }
+                json values = fields;
+                Absolutize(values, space);
+                for (auto& [field, v] : values.items()) (*component)[field] = v;
+            }
+        }
+    }
+
+    Checker& checker_;
+};
+
+// The object at absolute `path` among `roots` (the first root of that name, then children by name), or null.
+const Node* Resolve(const std::vector<Node>& roots, const std::string& path) {
+    const size_t slash = path.find('/');
+    const std::string head = path.substr(0, slash);
+    for (const Node& r : roots) {
+        if (r.name != head) continue;
+        if (slash == std::string::npos) return &r;
+        if (const Node* n = FindChildPath(r, path.substr(slash + 1))) return n;
+    }
+    return nullptr;
+}
+
+const json* ComponentOf(const Node& node, const std::string& type) {
+    for (const json& c : node.components)
+        if (TypeOf(c) == type) return &c;
+    return nullptr;
+}
+
+struct Found {
+    const Node* node;
+    const json* component;
+};
+
+void Collect(const Node& node, const std::string& type, std::vector<Found>& out) {
+    for (const json& c : node.components)
+        if (TypeOf(c) == type) out.push_back({&node, &c});
+    for (const Node& child : node.children) Collect(child, type, out);
+}
+
+std::vector<Found> CollectAll(const std::vector<Node>& roots, const std::string& type) {
+    std::vector<Found> out;
+    for (const Node& r : roots) Collect(r, type, out);
+    return out;
+}
+
+int IntField(const json& component, const char* field, int fallback) {
+    auto it = component.find(field);
+    return it != component.end() && it->is_number_integer() ? it->get<int>() : fallback;
+}
+
+// The absolute path of a {"ref": ...} field, or nothing.
+std::optional<std::string> RefField(const json& component, const char* field) {
+    auto it = component.find(field);
+    if (it == component.end() || !it->is_object()) return std::nullopt;
+    auto r = it->find("ref");
+    if (r == it->end() || !r->is_string()) return std::nullopt;
+    return r->get<std::string>();
+}
+
+// --- map checks ----------------------------------------------------------------------------------------------
+
+void CheckMap(Checker& checker, const std::string& file) {
+    const json* root = checker.Load(file, "", "");
+    if (!root) return;
+    Expander expander(checker);
+    std::string rootName = root->contains("name") && (*root)["name"].is_string() ? (*root)["name"].get<std::string>() : "";
+    if (rootName.empty()) rootName = "GameObject";
+    std::optional<Node> expanded = expander.Expand(*root, file, "", RefSpace{true, rootName}, 1, rootName);
+    if (!expanded) return;
+    const std::vector<Node> roots{std::move(*expanded)};
+    const Node* map = &roots.front();
+    if (!ComponentOf(*map, "Map")) checker.Add(file, "the root object has no Map component");
+    if (map->children.empty() || map->children.front().children.empty()) {
+        checker.Add(file, "no steps (the map's first child holds the steps)");
+        return;
+    }
+    for (const Node& step : map->children.front().children) {
+        const json* s = ComponentOf(step, "Step");
+        if (!s) {
+            checker.Add(file, "step '" + step.path + "' has no Step component");
+            continue;
+        }
+        const std::optional<std::string> start = RefField(*s, "startPos");
+        const Node* point = start ? Resolve(roots, *start) : nullptr;
+        if (!point) {
+            checker.Add(file, "step '" + step.path + "' has no start point (startPos names no object)");
+            continue;
+        }
+        bool direct = false;
+        for (const Node& c : step.children) direct = direct || &c == point;
+        if (!direct) checker.Add(file, "step '" + step.path + "': its start point '" + point->path + "' is not one of its children");
+    }
+}
+
+// --- scene checks --------------------------------------------------------------------------------------------
+
+// `iconsOut` receives the icon list (null when there is none).
+void CheckResources(Checker& checker, const std::string& scene, const json& rm, const json*& iconsOut) {
+    const int numberMaps = IntField(rm, "numberMaps", 1);
+    const int ignoreFirst = IntField(rm, "ignoreFirstMapRandom", 0);
+    if (numberMaps < 1) checker.Add(scene, "ResourcesManager.numberMaps is " + std::to_string(numberMaps) + " (needs 1 or more)");
+    if (ignoreFirst < 0 || ignoreFirst >= std::max(numberMaps, 1))
+        checker.Add(scene, "ResourcesManager.ignoreFirstMapRandom is " + std::to_string(ignoreFirst) +
+                               " (needs 0 <= it < numberMaps = " + std::to_string(numberMaps) + ")");
+    for (int i = 0; i < numberMaps; ++i) {
+        const std::string map = "Maps/Map" + std::to_string(i) + ".prefab";
+        if (!checker.Exists(map)) checker.Add(map, "missing (ResourcesManager.numberMaps is " + std::to_string(numberMaps) + ")");
+        else CheckMap(checker, map);
+    }
+
+    const json* templates = rm.contains("templates") ? &rm["templates"] : nullptr;
+    for (const char* name : REQUIRED_TEMPLATES) {
+        const json* entry = nullptr;
+        if (templates && templates->is_array())
+            for (const json& t : *templates)
+                if (t.is_object() && t.value("name", std::string()) == name) {
+                    entry = &t;
+                    break;
+                }
+        if (!entry) {
+            checker.Add(scene, std::string("ResourcesManager.templates has no entry named \"") + name + "\"");
+            continue;
+        }
+        const json& asset = (*entry)["template"];
+        const std::string path = asset.is_object() ? asset.value("asset", std::string()) : std::string();
+        if (path.empty() || !checker.Exists(path + ".prefab"))
+            checker.Add(scene, std::string("ResourcesManager.templates \"") + name + "\" names no template file ('" + path + ".prefab')");
+    }
+
+    iconsOut = rm.contains("icones") && rm["icones"].is_array() ? &rm["icones"] : nullptr;
+    if (iconsOut)
+        for (size_t i = 0; i < iconsOut->size(); ++i) {
+            const json& icon = (*iconsOut)[i];
+            const std::string path = icon.is_object() ? icon.value("asset", std::string()) : std::string();
+            if (path.empty() || !checker.Exists(path + ".png"))
+                checker.Add(scene, "ResourcesManager.icones[" + std::to_string(i) + "] names no sprite ('" + path + ".png')");
+        }
+}
+
+void CheckLab(Checker& checker, const std::string& scene, const std::vector<Node>& roots, size_t icons) {
+    const std::vector<Found> labs = CollectAll(roots, "MenuLab");
+    if (labs.size() != 1) {
+        checker.Add(scene, "holds " + std::to_string(labs.size()) + " MenuLab components (needs exactly one)");
+        return;
+    }
+    const std::optional<std::string> parentPath = RefField(*labs.front().component, "capsulesParent");
+    const Node* parent = parentPath ? Resolve(roots, *parentPath) : nullptr;
+    if (!parent) {
+        checker.Add(scene, "MenuLab.capsulesParent names no object");
+        return;
+    }
+    std::vector<int> levels;
+    for (size_t p = 0; p < parent->children.size(); ++p) {
+        const Node& child = parent->children[p];
+        const json* capsule = ComponentOf(child, "Capsule");
+        if (!capsule) {
+            checker.Add(child.file, "lab row position " + std::to_string(p) + " ('" + child.path + "') has no Capsule");
+            levels.push_back(0);
+            continue;
+        }
+        const int id = IntField(*capsule, "ID", 0);
+        if (id != static_cast<int>(p) + 1)
+            checker.Add(child.file, "the capsule at lab position " + std::to_string(p) + " has ID " + std::to_string(id) +
+                                        " (needs " + std::to_string(p + 1) + ")");
+        levels.push_back(IntField(*capsule, "unlockLevel", 0));
+    }
+    const size_t count = levels.size();
+    const std::string file = parent->file;
+    if (count < 2) checker.Add(file, "the lab holds " + std::to_string(count) + " capsules (needs at least two)");
+    if (icons + FIRST_TRACKED_CAPSULE + 1 > count) {
+        checker.Add(scene, std::to_string(icons) + " hand icons for " + std::to_string(count) +
+                               " lab capsules (needs icons <= capsules - " + std::to_string(FIRST_TRACKED_CAPSULE + 1) + ")");
+        return;
+    }
+    for (size_t p = FIRST_TRACKED_CAPSULE + 1; p <= FIRST_TRACKED_CAPSULE + icons; ++p)
+        if (levels[p] <= levels[p - 1])
+            checker.Add(file, "lab unlock levels must increase from position " + std::to_string(FIRST_TRACKED_CAPSULE) +
+                                  " on: position " + std::to_string(p - 1) + " has " + std::to_string(levels[p - 1]) +
+                                  ", position " + std::to_string(p) + " has " + std::to_string(levels[p]));
+}
+
+void CheckGameScreens(Checker& checker, const std::string& scene, const std::vector<Node>& roots, const json& game) {
+    static const std::pair<const char*, const char*> screens[] = {
+        {"menuHome", "MenuHome"}, {"menuGame", "MenuGame"}, {"menuLose", "MenuLose"},
+        {"menuWin", "MenuWin"},   {"menuLab", "MenuLab"},   {"menuUnlock", "MenuUnlock"}};
+    for (const auto& [field, type] : screens) {
+        const std::optional<std::string> path = RefField(game, field);
+        const Node* node = path ? Resolve(roots, *path) : nullptr;
+        if (!node || !ComponentOf(*node, type))
+            checker.Add(scene, std::string("Game.") + field + " names no object with a " + type);
+    }
+}
+
+void CheckScene(Checker& checker) {
+    const std::string scene = LEVEL_SCENE;
+    const json* root = checker.Load(scene, "", "");
+    if (!root) return;
+    auto objects = root->find("objects");
+    if (objects == root->end() || !objects->is_array()) {
+        checker.Add(scene, "no \"objects\" array");
+        return;
+    }
+    Expander expander(checker);
+    std::vector<Node> roots;
+    for (const json& o : *objects)
+        if (auto n = expander.Expand(o, scene, "", RefSpace{}, 0)) roots.push_back(std::move(*n));
+
+    std::map<std::string, std::vector<Found>> wired;
+    for (const char* type : {"Game", "DataManager", "ResourcesManager", "Player", "Cam"}) {
+        wired[type] = CollectAll(roots, type);
+        const size_t n = wired[type].size();
+        if (n != 1)
+            checker.Add(scene, n == 0 ? std::string("holds no ") + type + " component (needs exactly one)"
+                                      : "holds " + std::to_string(n) + " " + type + " components (needs exactly one)");
+    }
+    if (!wired["Game"].empty()) CheckGameScreens(checker, scene, roots, *wired["Game"].front().component);
+    const json* icons = nullptr;
+    if (!wired["ResourcesManager"].empty()) CheckResources(checker, scene, *wired["ResourcesManager"].front().component, icons);
+    CheckLab(checker, scene, roots, icons ? icons->size() : 0);
+}
+
+} // namespace
+
+// --- entry point ---------------------------------------------------------------------------------------------
+
+std::vector<Fault> ValidateAssets(const std::filesystem::path& assets) {
+    Checker checker(assets);
+    if (!fs::is_directory(assets)) {
+        checker.Add(assets.string(), "not a folder");
+        return checker.faults;
+    }
+    CheckScene(checker);
+    return checker.faults;
+}
+
+} // namespace Pellara::Validate
