@@ -119,6 +119,9 @@ struct Autoplay::Impl {
             if (now == Pellara::States::Playing) {
                 levelStart = world.time().time;
                 level = Pellara::PLBehaviour::DATAMANAGER ? Pellara::PLBehaviour::DATAMANAGER->GetLevel() : 0;
+                std::printf("autoplay: level %d started at frame %lld\n", level,
+                            static_cast<long long>(world.time().frameCount));
+                std::fflush(stdout);
             }
             if (now == Pellara::States::Lose) Report("lost");
             if (now == Pellara::States::Win || now == Pellara::States::Unlock) {

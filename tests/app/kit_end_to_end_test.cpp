@@ -107,6 +107,34 @@ TEST(KitEndToEnd, SessionDocumentReachesTheGamesApiAtQuit) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(KitEndToEnd, APlayedLevelIsReportedWithItsStartAndItsEnd) {
+    Receiver api;
+    const std::string dir = TempDir();
+    std::string out;
+    ASSERT_EQ(RunProgram("--headless --autoplay 1 --seed 3 --data-dir " + dir + " --api-base http://127.0.0.1:" +
+                             std::to_string(api.port()),
+                         &out),
+              0)
+        << out;
+    ASSERT_NE(out.find("autoplay: level 1 lost"), std::string::npos) << out;
+    std::lock_guard<std::mutex> lock(api.got.mutex);
+    ASSERT_EQ(api.got.bodies.size(), 1u);
+    const nlohmann::json session = nlohmann::json::parse(api.got.bodies[0])["session"];
+    const nlohmann::json& levels = session["levelsData"];
+    EXPECT_EQ(levels["nb_start"], 1);
+    EXPECT_EQ(levels["nb_lose"], 1);
+    EXPECT_EQ(levels["nb_win"], 0);
+    ASSERT_EQ(levels["levels"].size(), 2u);
+    EXPECT_EQ(levels["levels"][0]["status"], "START");
+    EXPECT_EQ(levels["levels"][0]["level"], 1);
+    EXPECT_EQ(levels["levels"][1]["status"], "LOSE");
+    EXPECT_EQ(levels["levels"][1]["data"], "{}");
+    EXPECT_GT(levels["levels"][1]["playtime"].get<int>(), 1000) << "the level lasted seconds";
+    ASSERT_EQ(session["games"].size(), 1u);
+    EXPECT_EQ(session["games"][0]["status"], "LOSE");
+    std::filesystem::remove_all(dir);
+}
+
 TEST(KitEndToEnd, ClosedPortStillEndsCleanlyAndFast) {
     // A port that was just free: nothing listens there.
     int port = 0;

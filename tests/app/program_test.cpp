@@ -77,3 +77,40 @@ TEST(Program, ScreenshotIsAValidPngOfTheLastFrame) {
     stbi_image_free(px);
     std::filesystem::remove_all(dir);
 }
+
+namespace {
+// Counts the pixels of a region (fractions of the image, y from the top) that `match`.
+template <class Match>
+int CountPixels(const unsigned char* px, int w, int h, float x0, float x1, float y0, float y1, Match match) {
+    int n = 0;
+    for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); ++y)
+        for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); ++x) {
+            const unsigned char* p = px + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+            n += match(p[0], p[1], p[2]) ? 1 : 0;
+        }
+    return n;
+}
+} // namespace
+
+TEST(Program, AutoplayReachesALevelWithBothArmsAndTheFirstStepInView) {
+    const std::string dir = TempDir();
+    const std::string shot = dir + "/play.png";
+    // Home, the lab and the level start take about 330 frames; stop a moment into the level.
+    RunResult run = RunProgram("--headless --autoplay 1 --seed 3 --frames 390 --data-dir " + dir + " --screenshot " + shot);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("autoplay: level 1 started"), std::string::npos) << run.output;
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(shot.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(px, nullptr);
+    // The two chosen hands (the first capsule's purple tentacles), one in each lower half.
+    auto purple = [](int r, int g, int b) { return r > 150 && g < 110 && b > 180; };
+    EXPECT_GT(CountPixels(px, w, h, 0.0f, 0.5f, 0.6f, 0.82f, purple), 2000);
+    EXPECT_GT(CountPixels(px, w, h, 0.5f, 1.0f, 0.6f, 0.82f, purple), 2000);
+    // The first step: its light floor and its red enemies ahead.
+    auto red = [](int r, int g, int b) { return r > 180 && g < 100 && b < 90; };
+    auto floorLight = [](int r, int g, int b) { return r > 225 && g > 225 && b > 220; };
+    EXPECT_GT(CountPixels(px, w, h, 0.0f, 1.0f, 0.35f, 0.52f, red), 500);
+    EXPECT_GT(CountPixels(px, w, h, 0.0f, 1.0f, 0.5f, 0.6f, floorLight), 10000);
+    stbi_image_free(px);
+    std::filesystem::remove_all(dir);
+}
