@@ -36,6 +36,7 @@ void TenjinManager::Init() {
         return;
     }
     PLManager* hub = plManager();
+    if (API_KEY.empty()) API_KEY = apiKey;
     if (API_KEY.empty()) world().log().Warning("[Hubwork][CONFIG][Tenjin] API key not set");
     _sdk = sdk;
     _tenjin = sdk->GetInstance(API_KEY);

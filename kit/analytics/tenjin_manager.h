@@ -20,6 +20,8 @@ public:
     // The attribution SDK's API key for the game (32 uppercase letters and digits); a setting of the game, set by
     // the program before the attribution layer starts. Never logged in the clear.
     static std::string API_KEY;
+    // The key as a template field: it becomes API_KEY at the creation step when the program set none.
+    std::string apiKey;
 
     // The install's attribution record, attached to every analytics session; empty and false until the deep
     // link answer arrives.
