@@ -3,7 +3,7 @@
 
 #include "engine/assets/asset_database.h"
 #include "engine/core/log.h"
-#include "fixture.h"
+#include "tests/support/temp_assets.h"
 
 using namespace engine;
 

@@ -3,7 +3,7 @@
 #include "engine/assets/asset_database.h"
 #include "engine/assets/prefab.h"
 #include "engine/core/world.h"
-#include "fixture.h"
+#include "tests/support/temp_assets.h"
 
 using namespace engine;
 

@@ -7,7 +7,7 @@
 #include "engine/assets/prefab.h"
 #include "engine/core/world.h"
 #include "engine/prefs/player_prefs.h"
-#include "fixture.h"
+#include "tests/support/temp_assets.h"
 #include "game/core/data_manager.h"
 #include "game/core/game.h"
 #include "game/core/resources_manager.h"

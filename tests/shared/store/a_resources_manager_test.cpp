@@ -2,7 +2,7 @@
 
 #include "engine/assets/asset_database.h"
 #include "engine/core/log.h"
-#include "fixture.h"
+#include "tests/support/temp_assets.h"
 #include "shared/store/a_resources_manager.h"
 
 using namespace engine;

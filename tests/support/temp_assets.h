@@ -1,5 +1,5 @@
 #pragma once
-// A throw-away assets folder for one test.
+// A throw-away assets folder for one test, removed with the object.
 #include <filesystem>
 #include <fstream>
 #include <random>
