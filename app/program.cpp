@@ -100,6 +100,14 @@ int Program::Run() {
         return 1;
     }
 
+    // A window needs a display; without one the game runs headless, and with nothing else asked for, the
+    // built-in player plays a level so the run shows something.
+    if (!options_.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        options_.headless = true;
+        if (options_.frames == 0 && options_.autoplay == 0) options_.autoplay = 1;
+        std::fprintf(stderr, "pellara: no display found, running headless%s\n",
+                     options_.autoplay ? " (the built-in player plays; --frames N or --autoplay N to choose)" : "");
+    }
     // Headless runs step a simulated clock; a window follows the wall clock.
     engine::WorldSettings ws;
     if (options_.headless) {
