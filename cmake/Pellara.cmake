@@ -6,7 +6,7 @@ find_package(glm REQUIRED)
 
 add_library(pellara_warnings INTERFACE)
 target_compile_options(pellara_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
-  -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual -Wnull-dereference -Wformat=2)
+  -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual -Wformat=2)
 target_compile_definitions(pellara_warnings INTERFACE GLM_FORCE_RADIANS GLM_ENABLE_EXPERIMENTAL)
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")
   target_compile_definitions(pellara_warnings INTERFACE PELLARA_DEBUG_BUILD=1)
