@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
-#include "engine/input/listeners.h"
+#include "engine/core/listeners.h"
 
 namespace engine {
 

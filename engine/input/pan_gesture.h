@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
-#include "engine/input/listeners.h"
+#include "engine/core/listeners.h"
 
 namespace engine {
 

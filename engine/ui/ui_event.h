@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/listeners.h"
 #include "engine/core/object.h"
 #include "engine/core/type_registry.h"
 
@@ -38,45 +39,18 @@ public:
 
     std::vector<UiCallBinding> bindings;
 
-    int AddListener(Fn fn) {
-        entries_.push_back({nextId_, std::move(fn)});
-        return nextId_++;
-    }
-    void RemoveListener(int id) {
-        for (Entry& e : entries_)
-            if (e.id == id) e.fn = nullptr;
-        if (depth_ == 0) Compact();
-    }
-    void RemoveAllListeners() {
-        for (Entry& e : entries_) e.fn = nullptr;
-        if (depth_ == 0) Compact();
-    }
-    size_t listenerCount() const {
-        size_t n = 0;
-        for (const Entry& e : entries_) n += e.fn ? 1 : 0;
-        return n;
-    }
+    int AddListener(Fn fn) { return listeners_.Add(std::move(fn)); }
+    void RemoveListener(int id) { listeners_.Remove(id); }
+    void RemoveAllListeners() { listeners_.RemoveAll(); }
+    size_t listenerCount() const { return listeners_.count(); }
     // Runs the bindings (through `registry`, warnings to `log`), then the listeners.
     void Invoke(TypeRegistry& registry, Log& log, Args... args) {
         if (!bindings.empty()) InvokeBindings(bindings, registry, log);
-        ++depth_;
-        const size_t n = entries_.size();
-        for (size_t i = 0; i < n; ++i)
-            if (entries_[i].fn) entries_[i].fn(args...);
-        if (--depth_ == 0) Compact();
+        listeners_.Invoke(args...);
     }
 
 private:
-    struct Entry {
-        int id;
-        Fn fn;
-    };
-    void Compact() {
-        std::erase_if(entries_, [](const Entry& e) { return !e.fn; });
-    }
-    std::vector<Entry> entries_;
-    int nextId_ = 1;
-    int depth_ = 0;
+    Listeners<void(Args...)> listeners_;
 };
 
 // "onClick": [bindings...] and the like fill an event's bindings.

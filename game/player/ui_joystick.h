@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "engine/core/math.h"
-#include "engine/input/listeners.h"
+#include "engine/core/listeners.h"
 #include "game/core/pl_behaviour.h"
 
 namespace engine {

@@ -31,7 +31,17 @@ public:
             if (entries_[i].fn) entries_[i].fn(args...);
         if (--depth_ == 0) Compact();
     }
+    void RemoveAll() {
+        for (Entry& e : entries_) e.fn = nullptr;
+        if (depth_ == 0) Compact();
+    }
     size_t size() const { return entries_.size(); }
+    // Listeners not removed (removed ones may linger until the running Invoke ends).
+    size_t count() const {
+        size_t n = 0;
+        for (const Entry& e : entries_) n += e.fn ? 1 : 0;
+        return n;
+    }
 
 private:
     struct Entry {
