@@ -1,6 +1,6 @@
 // The real program, headless, reporting its session to a local games API.
 #include <gtest/gtest.h>
-#include <httplib.h>
+#include "tests/support/local_http_server.h"
 #include <sys/wait.h>
 
 #include <array>
@@ -14,35 +14,15 @@
 
 namespace {
 
-struct Received {
-    std::mutex mutex;
-    std::vector<std::string> paths, bodies, contentTypes;
-};
-
-class Receiver {
+// The games API: records every document posted to it.
+class Receiver : public test_support::LocalHttpServer {
 public:
     Receiver() {
-        server_.Post(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-            std::lock_guard<std::mutex> lock(got.mutex);
-            got.paths.push_back(req.path);
-            got.bodies.push_back(req.body);
-            got.contentTypes.push_back(req.get_header_value("Content-Type"));
+        Http().Post(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+            Record(req);
             res.set_content("{}", "application/json");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
     }
-    ~Receiver() {
-        server_.stop();
-        thread_.join();
-    }
-    int port() const { return port_; }
-    Received got;
-
-private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
 };
 
 int RunProgram(const std::string& args, std::string* output = nullptr) {
@@ -80,12 +60,12 @@ TEST(KitEndToEnd, SessionDocumentReachesTheGamesApiAtQuit) {
     ASSERT_EQ(RunProgram(base, &out), 0) << out;
     ASSERT_EQ(RunProgram(base, &out), 0) << out;
 
-    std::lock_guard<std::mutex> lock(api.got.mutex);
-    ASSERT_EQ(api.got.bodies.size(), 2u) << "one document per session";
+    const auto got = api.Requests();
+    ASSERT_EQ(got.size(), 2u) << "one document per session";
     for (size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(api.got.paths[i], "/v6/analytics/session");
-        EXPECT_EQ(api.got.contentTypes[i], "application/json");
-        const nlohmann::json doc = nlohmann::json::parse(api.got.bodies[i]);
+        EXPECT_EQ(got[i].path, "/v6/analytics/session");
+        EXPECT_EQ(got[i].contentType, "application/json");
+        const nlohmann::json doc = nlohmann::json::parse(got[i].body);
         EXPECT_TRUE(std::regex_match(doc["device_key"].get<std::string>(), std::regex("^[0-9a-f]{64}$")));
         EXPECT_EQ(doc["game_key"], "pellara");
         EXPECT_EQ(doc["sdk_version"], "2.19.1");
@@ -100,8 +80,8 @@ TEST(KitEndToEnd, SessionDocumentReachesTheGamesApiAtQuit) {
         EXPECT_TRUE(session["games"].is_array());
         EXPECT_TRUE(session["tenjin"]["advertising_id"].is_null() || session["tenjin"]["advertising_id"].is_string());
     }
-    const auto first = nlohmann::json::parse(api.got.bodies[0]);
-    const auto second = nlohmann::json::parse(api.got.bodies[1]);
+    const auto first = nlohmann::json::parse(got[0].body);
+    const auto second = nlohmann::json::parse(got[1].body);
     EXPECT_EQ(first["device_key"], second["device_key"]) << "the device key is stable";
     EXPECT_NE(first["session"]["key"], second["session"]["key"]);
     std::filesystem::remove_all(dir);
@@ -117,9 +97,9 @@ TEST(KitEndToEnd, APlayedLevelIsReportedWithItsStartAndItsEnd) {
               0)
         << out;
     ASSERT_NE(out.find("autoplay: level 1 lost"), std::string::npos) << out;
-    std::lock_guard<std::mutex> lock(api.got.mutex);
-    ASSERT_EQ(api.got.bodies.size(), 1u);
-    const nlohmann::json session = nlohmann::json::parse(api.got.bodies[0])["session"];
+    const auto got = api.Requests();
+    ASSERT_EQ(got.size(), 1u);
+    const nlohmann::json session = nlohmann::json::parse(got[0].body)["session"];
     const nlohmann::json& levels = session["levelsData"];
     EXPECT_EQ(levels["nb_start"], 1);
     EXPECT_EQ(levels["nb_lose"], 1);
@@ -136,12 +116,7 @@ TEST(KitEndToEnd, APlayedLevelIsReportedWithItsStartAndItsEnd) {
 }
 
 TEST(KitEndToEnd, ClosedPortStillEndsCleanlyAndFast) {
-    // A port that was just free: nothing listens there.
-    int port = 0;
-    {
-        httplib::Server probe;
-        port = probe.bind_to_any_port("127.0.0.1");
-    }
+    const int port = test_support::ClosedPort();
     const std::string dir = TempDir();
     const auto start = std::chrono::steady_clock::now();
     std::string out;

@@ -3,7 +3,7 @@
 #include "engine/core/log.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
+#include "tests/support/local_http_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -20,44 +20,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// A receiver on 127.0.0.1 at a free port, serving on its own thread for the life of the fixture.
-class LocalServer {
+// The receiver, with a handler that answers only after `seconds` or when the server ends, whichever comes first.
+class LocalServer : public test_support::LocalHttpServer {
 public:
-    LocalServer() {
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(1ms);
-    }
-    ~LocalServer() {
-        ReleaseSlow();
-        server_.stop();
-        thread_.join();
-    }
-    httplib::Server& Http() { return server_; }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
-    // A handler that answers only after `seconds` or when the fixture ends, whichever comes first.
     void AddSlow(const std::string& path, std::chrono::seconds seconds) {
-        server_.Post(path, [this, seconds](const httplib::Request&, httplib::Response& res) {
-            std::unique_lock lock(mutex_);
-            released_.wait_for(lock, seconds, [this] { return release_; });
+        Http().Post(path, [this, seconds](const httplib::Request&, httplib::Response& res) {
+            WaitForRelease(seconds);
             res.set_content("late", "text/plain");
         });
     }
-
-private:
-    void ReleaseSlow() {
-        std::lock_guard lock(mutex_);
-        release_ = true;
-        released_.notify_all();
-    }
-
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable released_;
-    bool release_ = false;
 };
 
 // Polls until one result is ready or `limit` passes; the limit only keeps a broken client from hanging the test.
@@ -71,20 +42,7 @@ bool PollUntilFinished(engine::HttpClient& client, engine::HttpResult& out, std:
     return false;
 }
 
-// A port that was free a moment ago and has nobody listening: bound to learn its number, then closed.
-int ClosedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-}
+using test_support::ClosedPort;
 
 const std::vector<engine::HttpHeader> kJson = {{"Content-Type", "application/json"}};
 

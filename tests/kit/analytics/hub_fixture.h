@@ -27,25 +27,11 @@
 #include "kit/hub/pl_data_manager.h"
 #include "kit/hub/pl_manager.h"
 #include "shared/store/a_data_manager.h"
+#include "tests/support/local_http_server.h"
 
 namespace kit_test {
 
 using namespace Pellara::Hubwork;
-
-// A port that was free a moment ago and has nobody listening: bound to learn its number, then closed.
-inline int ClosedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-}
 
 class HubFixture : public ::testing::Test {
 protected:
@@ -67,7 +53,7 @@ protected:
         platform_ = std::make_unique<engine::Platform>(platformSettings);
         PLManager::SetTestBuildOverride(true);
         // Nobody listens there: documents posted by tests that do not watch the network go nowhere, quickly.
-        RequestManager::URL_PROD = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/v";
+        RequestManager::URL_PROD = "http://127.0.0.1:" + std::to_string(test_support::ClosedPort()) + "/v";
         RequestManager::DEV_MODE = false;
         config = std::make_shared<PLConfig>();
         config->gamePlId = "pellara-test";

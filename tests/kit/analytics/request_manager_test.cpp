@@ -18,74 +18,31 @@ using namespace Pellara::Hubwork;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-struct Received {
-    std::string path;
-    std::string contentType;
-    std::string body;
-};
+using Received = test_support::ReceivedRequest;
 
-// A receiver on 127.0.0.1 at a free port, serving on its own thread. Handlers on "/hold" wait until Release().
-class Receiver {
+// The games API stand-in with the answers these tests need. Handlers on "/hold" wait until Release().
+class Receiver : public test_support::LocalHttpServer {
 public:
     Receiver() {
-        server_.Post(R"(/v6/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+        Http().Post(R"(/v6/.*)", [this](const httplib::Request& req, httplib::Response& res) {
             Record(req);
             res.set_content("{\"saved\":true}", "application/json");
         });
-        server_.Post("/fail", [this](const httplib::Request& req, httplib::Response& res) {
+        Http().Post("/fail", [this](const httplib::Request& req, httplib::Response& res) {
             Record(req);
             res.status = 500;
             res.set_content("boom", "text/plain");
         });
-        server_.Post("/text", [this](const httplib::Request& req, httplib::Response& res) {
+        Http().Post("/text", [this](const httplib::Request& req, httplib::Response& res) {
             Record(req);
             res.set_content("not json {", "text/plain");
         });
-        server_.Post(R"(/hold/(\w+))", [this](const httplib::Request& req, httplib::Response& res) {
+        Http().Post(R"(/hold/(\w+))", [this](const httplib::Request& req, httplib::Response& res) {
             Record(req);
-            std::unique_lock lock(mutex_);
-            released_.wait_for(lock, 30s, [this] { return release_; });
+            WaitForRelease(30s);
             res.set_content(req.matches[1].str(), "text/plain");
         });
-        // One request per connection: the client's idle keep-alive connection would hold stop() for seconds.
-        server_.set_keep_alive_max_count(1);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(1ms);
     }
-    ~Receiver() {
-        Release();
-        server_.stop();
-        thread_.join();
-    }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-    void Release() {
-        std::lock_guard lock(mutex_);
-        release_ = true;
-        released_.notify_all();
-    }
-    std::vector<Received> Requests() {
-        std::lock_guard lock(mutex_);
-        return received_;
-    }
-    size_t Count() {
-        std::lock_guard lock(mutex_);
-        return received_.size();
-    }
-
-private:
-    void Record(const httplib::Request& req) {
-        std::lock_guard lock(mutex_);
-        received_.push_back({req.path, req.get_header_value("Content-Type"), req.body});
-    }
-
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable released_;
-    bool release_ = false;
-    std::vector<Received> received_;
 };
 
 // Accepts connections and answers bytes that are no HTTP at all, then hangs up.
@@ -223,7 +180,7 @@ TEST_F(Requests, ThrowingCallbackIsLoggedAndFramesGoOn) {
 TEST_F(Requests, FailuresReachTheCallbackAsNoTextWithOneErrorLine) {
     Receiver receiver;
     GarbageServer garbage;
-    const std::string closed = "http://127.0.0.1:" + std::to_string(kit_test::ClosedPort()) + "/v6/x";
+    const std::string closed = "http://127.0.0.1:" + std::to_string(test_support::ClosedPort()) + "/v6/x";
     const std::string urls[] = {receiver.Url("/fail"), garbage.Url(), closed};
     for (bool logsOn : {true, false}) {
         config->activeLogs = logsOn ? PLLogCategories::HWRequests : PLLogCategories::None;
