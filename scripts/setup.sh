@@ -8,7 +8,7 @@ packages=(
   nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev libstb-dev fonts-dejavu-core
   uuid-dev libssl-dev libimgui-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  libgl1-mesa-dri libegl-mesa0 libgl1 mesa-utils-bin
+  libgl1-mesa-dri libegl-mesa0 libgl1
 )
 
 missing=()
@@ -17,7 +17,15 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-if [ "$(id -u)" -eq 0 ]; then as_root=(); else as_root=(sudo); fi
-export DEBIAN_FRONTEND=noninteractive
+# sudo drops the environment, so the non-interactive front end is passed on the command line.
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=(env DEBIAN_FRONTEND=noninteractive)
+elif command -v sudo >/dev/null 2>&1; then
+  as_root=(sudo env DEBIAN_FRONTEND=noninteractive)
+else
+  echo "setup: these Debian packages are missing and installing them needs root or sudo:" >&2
+  echo "  ${missing[*]}" >&2
+  exit 1
+fi
 "${as_root[@]}" apt-get update -q
 "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
