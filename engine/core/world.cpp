@@ -431,7 +431,6 @@ void World::RunUpdate(bool late) {
 }
 
 void World::Frame() {
-    inFrame_ = true;
     const double now = clock_->Now();
     const double realDelta = clockStarted_ ? std::max(0.0, now - lastClock_) : 0.0;
     clockStarted_ = true;
@@ -473,7 +472,6 @@ void World::Frame() {
     RunDeferredDestroys();
     RunHooks(FramePhase::EndOfFrame);
     RunHooks(FramePhase::Render);
-    inFrame_ = false;
 }
 
 void World::SetApplicationPaused(bool paused) {

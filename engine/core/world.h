@@ -185,7 +185,6 @@ private:
     bool paused_ = false;
     bool quitting_ = false;
     bool quitRequested_ = false;
-    bool inFrame_ = false;
 };
 
 } // namespace engine
