@@ -171,8 +171,11 @@ int Program::Run() {
         p.platform->SetScreenSize(w, h);
         if (p.ui) p.ui->SetScreenSize(w, h);
     });
+#ifdef PELLARA_DEBUG_BUILD
+    // The developer overlay (debug builds) sees every window event first.
     if (engine::DevOverlay* overlay = p.render->devOverlay())
         p.input->AddRawEventListener([overlay](const void* event) { return overlay->HandleSdlEvent(event); });
+#endif
     p.ui = std::make_unique<engine::UiSystem>(world);
     p.sdks = std::make_unique<engine::SdkSimulations>(world, dataDir,
                                                       engine::LoadSdkSimulationSettings(assetsDir, dataDir, world.log()));
