@@ -92,6 +92,11 @@ Program::~Program() {
 
 int Program::Run() {
     Parts& p = *parts_;
+    // From the start, so a signal during loading is kept for the loop instead of ending the process.
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    std::signal(SIGUSR1, OnPauseSignal);
+    std::signal(SIGUSR2, OnPauseSignal);
     const std::string dataDir = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
     std::error_code ec;
     fs::create_directories(dataDir, ec);
@@ -206,10 +211,6 @@ int Program::Run() {
     std::unique_ptr<Autoplay> autoplay;
     if (options_.autoplay > 0) autoplay = std::make_unique<Autoplay>(world, options_.autoplay);
 
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
-    std::signal(SIGUSR1, OnPauseSignal);
-    std::signal(SIGUSR2, OnPauseSignal);
     const auto start = std::chrono::steady_clock::now();
     int frames = 0;
     while (!stopSignal && !world.quitRequested() && (options_.frames == 0 || frames < options_.frames)) {

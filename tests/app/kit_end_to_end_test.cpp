@@ -1,11 +1,14 @@
 // The real program, headless, reporting its session to a local games API.
 #include <gtest/gtest.h>
 #include "tests/support/local_http_server.h"
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -112,6 +115,59 @@ TEST(KitEndToEnd, APlayedLevelIsReportedWithItsStartAndItsEnd) {
     EXPECT_GT(levels["levels"][1]["playtime"].get<int>(), 1000) << "the level lasted seconds";
     ASSERT_EQ(session["games"].size(), 1u);
     EXPECT_EQ(session["games"][0]["status"], "LOSE");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(KitEndToEnd, GoingToTheBackgroundEndsTheSessionAndReturningStartsANewOne) {
+    Receiver api;
+    const std::string dir = TempDir();
+    const std::string base = "http://127.0.0.1:" + std::to_string(api.port());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execl(PELLARA_EXE, PELLARA_EXE, "--headless", "--frames", "1000000", "--data-dir", dir.c_str(), "--api-base",
+              base.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // A failed assertion must not leave the program running.
+    struct Reaper {
+        pid_t pid;
+        bool reaped = false;
+        ~Reaper() {
+            if (reaped) return;
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } reaper{child};
+    auto waitFor = [&](size_t documents) {
+        for (int i = 0; i < 300 && api.Count() < documents; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return api.Count() >= documents;
+    };
+    // The first frame builds the first map copy's navmesh and logs it: the loop is running from then on.
+    auto running = [&] {
+        std::ifstream log(dir + "/pellara.log");
+        std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        return text.find("navmesh of") != std::string::npos;
+    };
+    for (int i = 0; i < 600 && !running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(running());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(api.Count(), 0u) << "nothing is sent while the session runs";
+    kill(child, SIGUSR1);
+    EXPECT_TRUE(waitFor(1)) << "going to the background sends the session";
+    kill(child, SIGUSR2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    reaper.reaped = true;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(waitFor(2));
+    const auto got = api.Requests();
+    const auto first = nlohmann::json::parse(got[0].body)["session"];
+    const auto second = nlohmann::json::parse(got[1].body)["session"];
+    EXPECT_NE(first["key"], second["key"]) << "the return opened a new session";
+    EXPECT_GT(first["playtime"].get<double>(), 0);
     std::filesystem::remove_all(dir);
 }
 
