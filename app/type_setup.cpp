@@ -14,6 +14,7 @@
 #include "kit/analytics/analytics_types.h"
 #include "kit/analytics/attribution_types.h"
 #include "kit/hub/pl_manager.h"
+#include "kit/services/i18n_types.h"
 #include "kit/services/services_types.h"
 
 namespace pellara_app {
@@ -29,6 +30,7 @@ void RegisterAllTypes(engine::TypeRegistry& registry) {
     Pellara::Hubwork::RegisterAnalyticsTypes(registry);
     Pellara::Hubwork::RegisterAttributionTypes(registry);
     Pellara::Hubwork::RegisterServicesTypes(registry);
+    Pellara::Hubwork::RegisterI18nTypes(registry);
     Pellara::RegisterGameCoreTypes(registry);
     Pellara::RegisterPlayerTypes(registry);
     Pellara::RegisterLevelTypes(registry);

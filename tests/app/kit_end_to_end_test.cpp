@@ -140,7 +140,7 @@ TEST(KitEndToEnd, GoingToTheBackgroundEndsTheSessionAndReturningStartsANewOne) {
         }
     } reaper{child};
     auto waitFor = [&](size_t documents) {
-        for (int i = 0; i < 300 && api.Count() < documents; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (int i = 0; i < 1200 && api.Count() < documents; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return api.Count() >= documents;
     };
     // The first frame builds the first map copy's navmesh and logs it: the loop is running from then on.

@@ -25,6 +25,7 @@
 #include "kit/hub/pl_config.h"
 #include "kit/hub/pl_data_manager.h"
 #include "kit/hub/pl_manager.h"
+#include "kit/services/i18n_types.h"
 #include "kit/services/services_types.h"
 #include "shared/store/a_data_manager.h"
 
@@ -61,6 +62,7 @@ public:
         RegisterAnalyticsTypes(world.registry());
         RegisterAttributionTypes(world.registry());
         RegisterServicesTypes(world.registry());
+        RegisterI18nTypes(world.registry());
         world.registry().Register<RecordingMmp>("RecordingMmp").Rank(-15);
         world.SetService<engine::AnalyticsSdk>(&sdk);
         if (!assetsRoot.empty()) {
