@@ -47,3 +47,17 @@ function(pellara_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
 endfunction()
+
+# pellara_generate_assets(TARGET TOOL DATA OUTDIR COMMENT): the build runs TOOL DATA OUTDIR when the data file or
+# the tool changes. A stamp, not the generated files, is the rule's output: "clean" must never delete committed
+# files from the source tree.
+function(pellara_generate_assets target tool data outdir comment)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${tool} ${data} ${outdir}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${tool} ${data}
+    COMMENT ${comment}
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${stamp})
+endfunction()
