@@ -169,6 +169,9 @@ int Program::Run() {
     engine::InputSettings inputSettings;
     inputSettings.screenWidth = p.render->width();
     inputSettings.screenHeight = p.render->height();
+    // An offscreen window has no user to take its focus away: only a signal sends a headless run to the
+    // background.
+    inputSettings.pauseOnFocusLoss = !options_.headless;
     p.input = std::make_unique<engine::InputSystem>(world, inputSettings);
     p.platform->SetScreenSize(p.render->width(), p.render->height());
     p.input->onResize.Add([&p](int w, int h) {

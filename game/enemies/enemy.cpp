@@ -14,6 +14,9 @@
 #include "engine/tween/tween_system.h"
 #include "game/core/game.h"
 #include "game/core/resources_manager.h"
+#include "game/enemies/projectile.h"
+#include "game/enemies/special_effect.h"
+#include "game/enemies/zombie_hand.h"
 #include "game/level/map.h"
 #include "game/player/cam.h"
 #include "game/player/character.h"
@@ -112,6 +115,9 @@ void Enemy::OnTriggerEnter(engine::Collider* other) {
     } else if (tag == "Slower") {
         if (_isSlow) Die();
         else Slow();
+    } else if (tag == "SpecialEffect") {
+        // The zone's behaviour may sit above the tagged collider's object, on the zone's root.
+        if (auto* effect = other->gameObject()->GetComponentInParent<SpecialEffect>()) effect->ApplyEffect(this);
     } else if (tag == "Block") {
         Block();
     } else if (tag == "Bump") {
@@ -363,6 +369,19 @@ void RegisterEnemyTypes(engine::TypeRegistry& registry) {
         .Method("StartKill", &Enemy::StartKill)
         .Method("Kill", &Enemy::Kill);
     registry.Register<AgentSpecialMoves>("AgentSpecialMoves").Base(registry.Find(typeid(Enemy)));
+    registry.Register<Projectile>("Projectile")
+        .Base(registry.Find(typeid(PLBehaviour)))
+        .Field("fxImpact", &Projectile::fxImpact)
+        .Field("speed", &Projectile::speed)
+        .Field("passThrough", &Projectile::passThrough)
+        .Field("controlable", &Projectile::controlable)
+        .Field("throwTime", &Projectile::throwTime)
+        .Method("Throw", &Projectile::Throw)
+        .Method("Fail", &Projectile::Fail);
+    registry.Register<ZombieHand>("ZombieHand").Base(registry.Find(typeid(PLBehaviour)));
+    registry.Register<SpecialEffect>("SpecialEffect")
+        .Base(registry.Find(typeid(PLBehaviour)))
+        .Field("indexEffect", &SpecialEffect::indexEffect);
 }
 
 } // namespace Pellara

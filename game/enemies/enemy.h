@@ -6,6 +6,7 @@
 // "per tick" = every physics step of overlap):
 //   "Destroyer" begins  Die(), ignored while held by a kraken arm
 //   "Slower"    begins  Slow() the first time; Die() once slowed or stunned
+//   "SpecialEffect" begins  the other object's SpecialEffect (on it or an ancestor) applies its effect
 //   "Block"     begins  Block()
 //   "Bump"      begins  Bump() away from the other object
 //   "Ice"       per tick IceSlow(): grows the ice visuals, Freeze() when they are complete
