@@ -10,6 +10,7 @@
 #include "game/enemies/enemy.h"
 #include "game/level/level_types.h"
 #include "game/player/player_types.h"
+#include "game/powers/powers_types.h"
 #include "game/ui/game_ui_types.h"
 #include "kit/analytics/analytics_types.h"
 #include "kit/analytics/attribution_types.h"
@@ -34,6 +35,7 @@ void RegisterAllTypes(engine::TypeRegistry& registry) {
     Pellara::RegisterGameCoreTypes(registry);
     Pellara::RegisterPlayerTypes(registry);
     Pellara::RegisterLevelTypes(registry);
+    Pellara::RegisterPowerTypes(registry);
     Pellara::RegisterEnemyTypes(registry);
     Pellara::RegisterGameUiTypes(registry);
 }

@@ -95,8 +95,9 @@ int CountPixels(const unsigned char* px, int w, int h, float x0, float x1, float
 TEST(Program, AutoplayReachesALevelWithBothArmsAndTheFirstStepInView) {
     const std::string dir = TempDir();
     const std::string shot = dir + "/play.png";
-    // Home, the lab and the level start take about 330 frames; stop a moment into the level.
-    RunResult run = RunProgram("--headless --autoplay 1 --seed 3 --frames 390 --data-dir " + dir + " --screenshot " + shot);
+    // Home, the lab and the level start take about 330 frames; stop a moment into the level, before the first
+    // catch turns the aim away.
+    RunResult run = RunProgram("--headless --autoplay 1 --seed 3 --frames 355 --data-dir " + dir + " --screenshot " + shot);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("autoplay: level 1 started"), std::string::npos) << run.output;
     int w = 0, h = 0, n = 0;

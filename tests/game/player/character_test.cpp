@@ -129,10 +129,10 @@ TEST_F(LabTest, ResetShowsOnlyTheBareHandsAndClearsTheFlags) {
 }
 
 TEST_F(LabTest, MutationHandsTheArmAnimatorToThePowerAndAttackFiresIt) {
-    auto* power = Hand(*armR, 3).AddComponent<RecordingPower>();
+    auto* power = Hand(*armR, 6).AddComponent<RecordingPower>(); // a hand with no power of its own
     armR->Attack(true);
     EXPECT_TRUE(power->actions.empty()) << "the bare hand has no power";
-    armR->SetHand(3);
+    armR->SetHand(6);
     Seconds(0.3);
     EXPECT_EQ(power->inits, 1);
     EXPECT_EQ(power->initAnimator, armR->animator.Get());

@@ -10,6 +10,7 @@
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
 #include "game/player/player_types.h"
+#include "game/powers/powers_types.h"
 #include "shared/store/a_data_manager.h"
 
 namespace player_test {
@@ -48,6 +49,7 @@ LevelWorld::LevelWorld() {
     RegisterUiTypes(reg);
     Pellara::RegisterGameCoreTypes(reg);
     Pellara::RegisterPlayerTypes(reg);
+    Pellara::RegisterPowerTypes(reg);
 }
 
 LevelWorld::~LevelWorld() {

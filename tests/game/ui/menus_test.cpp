@@ -118,9 +118,10 @@ TEST_F(Menus, PowerButtonsBecomeUsableTheFrameAfterStart) {
 
 TEST_F(Menus, PowerButtonsFireTheirArmsPowerUnlessLocked) {
     BuildLevel(kRow);
-    auto* right = character->armR->hands[1]->AddComponent<CountingPower>();
-    auto* left = character->armL->hands[2]->AddComponent<CountingPower>();
-    character->SetArms(1, 2);
+    // Hands whose templates carry no power of their own.
+    auto* right = character->armR->hands[6]->AddComponent<CountingPower>();
+    auto* left = character->armL->hands[7]->AddComponent<CountingPower>();
+    character->SetArms(6, 7);
     Seconds(1.0); // the quick reload shows the hands
     game->SetState(States::Playing);
     Frames(2);

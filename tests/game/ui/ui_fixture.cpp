@@ -15,6 +15,7 @@
 #include "game/enemies/enemy.h"
 #include "game/level/level_types.h"
 #include "game/player/player_types.h"
+#include "game/powers/powers_types.h"
 #include "game/ui/game_ui_types.h"
 #include "shared/store/a_data_manager.h"
 #include "shared/store/a_resources_manager.h"
@@ -56,6 +57,7 @@ UiWorld::UiWorld() {
     RegisterUiTypes(reg);
     Pellara::RegisterGameCoreTypes(reg);
     Pellara::RegisterPlayerTypes(reg);
+    Pellara::RegisterPowerTypes(reg);
     Pellara::RegisterLevelTypes(reg);
     Pellara::RegisterEnemyTypes(reg);
     Pellara::RegisterGameUiTypes(reg);

@@ -1,0 +1,75 @@
+#pragma once
+// Power: the behaviour of one mutated hand. An arm showing the hand hands its animator over (Init); a press of
+// the arm's button runs Action, which hides that button for `_timeAction` seconds of game time and plays the
+// attack through the arm animator's "MutationIndex" (float), "InstantReset" (bool) and "Attack" (trigger).
+// The cooldown runs as a routine on the power's object: hiding the hand first leaves the button hidden until
+// the menus show it again.
+//
+// AnimationEvent: the relay on the arm's animated object. The arm's attack clips raise their events on that
+// object; the relay hands them to the power the arm shows.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "game/core/pl_behaviour.h"
+#include "game/player/arm.h"
+
+namespace engine {
+class Animator;
+class LoadContext;
+class Material;
+class Renderer;
+} // namespace engine
+
+namespace Pellara {
+
+// One skin: a complete material set, or one material per skin element.
+struct Skin {
+    std::vector<std::shared_ptr<engine::Material>> materials;
+};
+// Parts of a hand whose materials change with the skin: renderer elements[j] has slot index[j] replaced.
+struct SkinElement {
+    std::vector<engine::Ref<engine::Renderer>> elements;
+    std::vector<int> index;
+};
+// Read {"materials": [{"asset": ...}, ...]} and {"elements": [{"ref": ...}], "index": [0, ...]}.
+void ReadValue(const nlohmann::json& j, Skin& out, engine::LoadContext& ctx);
+void ReadValue(const nlohmann::json& j, SkinElement& out, engine::LoadContext& ctx);
+
+class Power : public PLBehaviour, public ArmPower {
+public:
+    float _timeAction = 3; // seconds of game time the button stays hidden after an attack
+    engine::Ref<engine::Animator> _animator;
+    bool _isSkinActive = false;
+
+    // Called by the lab when it opens. The base does nothing.
+    virtual void Reset() {}
+    // Shows skin `index` (0 normal, 1 alternative). The base does nothing.
+    virtual void SetSkin(int index);
+    // Hides this side's power button (`mode` true: right) and shows it again `_timeAction` s later.
+    void Action(bool mode) override;
+    // Stores the arm's animator and makes sure the arm carries the clip event relay.
+    void Init(engine::Animator* animator) override;
+
+    // Flips `_isSkinActive` and shows skin 1 when it became true, skin 0 otherwise.
+    void ChangeSkin();
+    // Shows this side's power button again.
+    void UnlockActionButtons(bool mode);
+
+protected:
+    // Sets the arm animator's "MutationIndex" and "InstantReset", then the trigger "Attack".
+    void PlayAttack(float mutationIndex, bool instantReset);
+    // A game sound at volume 1 with a pitch uniform in [minPitch, maxPitch], key "" and delta 0.03.
+    void PlaySound(const std::string& name, float minPitch = 0.8f, float maxPitch = 1.2f);
+};
+
+class AnimationEvent : public PLBehaviour {
+public:
+    // Clip events of the kraken and werewolf strikes and of the yeti wind, for the power the arm shows.
+    void Scratch();
+    void Ice();
+};
+
+} // namespace Pellara

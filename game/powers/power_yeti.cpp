@@ -1,0 +1,18 @@
+#include "game/powers/power_yeti.h"
+
+#include "game/player/cam.h"
+
+namespace Pellara {
+
+void PowerYeti::Action(bool mode) {
+    Power::Action(mode);
+    PlaySound("ChargeIce");
+    InvokeCallback(WIND_DELAY, [this] { PlaySound("IceWind"); });
+    PlayAttack(10, true);
+}
+
+void PowerYeti::Ice() {
+    if (CAM) CAM->CamShakeLight();
+}
+
+} // namespace Pellara
