@@ -101,34 +101,20 @@ engine::AudioSource* SoundManager::PlayEffect(const std::string& soundName, floa
     return _PlayEffect(soundName, setup);
 }
 
+// The short forms: pitch 1, no spacial parent, maximum distance 10, once.
 engine::AudioSource* SoundManager::PlayEffect(const std::string& soundName, float volume, const std::string& key,
                                               float delta) {
-    SoundEffectSetup setup;
-    setup.volume = volume;
-    setup.key = key;
-    setup.delta = delta;
-    return _PlayEffect(soundName, setup);
+    return PlayEffect(soundName, volume, 1.0f, false, key, delta);
 }
 
 engine::AudioSource* SoundManager::PlayEffect(const std::string& soundName, float volume, float pitch,
                                               const std::string& key, float delta) {
-    SoundEffectSetup setup;
-    setup.volume = volume;
-    setup.pitch = pitch;
-    setup.key = key;
-    setup.delta = delta;
-    return _PlayEffect(soundName, setup);
+    return PlayEffect(soundName, volume, pitch, false, key, delta);
 }
 
 engine::AudioSource* SoundManager::PlayEffect(const std::string& soundName, float volume, float pitch, bool loop,
                                               const std::string& key, float delta) {
-    SoundEffectSetup setup;
-    setup.volume = volume;
-    setup.pitch = pitch;
-    setup.loop = loop;
-    setup.key = key;
-    setup.delta = delta;
-    return _PlayEffect(soundName, setup);
+    return PlayEffect(soundName, volume, pitch, static_cast<engine::Transform*>(nullptr), 10.0f, loop, key, delta);
 }
 
 engine::AudioSource* SoundManager::PlayEffect(const std::string& soundName, float volume, float pitch,
