@@ -80,6 +80,8 @@ struct Program::Parts {
     std::unique_ptr<engine::RenderSystem> render;
     std::unique_ptr<engine::UiSystem> ui;
     std::unique_ptr<engine::SdkSimulations> sdks;
+    engine::RenderSchedule renderSchedule = engine::RenderSchedule::EachFrame;
+    std::unique_ptr<Autoplay> autoplay; // first to go
 };
 
 Program::Program(Options options) : options_(std::move(options)), parts_(std::make_unique<Parts>()) {}
@@ -90,7 +92,9 @@ Program::~Program() {
     if (parts_->world) parts_->world->log().RemoveSink(&parts_->stderrSink);
 }
 
-int Program::Run() {
+engine::World& Program::world() { return *parts_->world; }
+
+int Program::Load() {
     Parts& p = *parts_;
     // From the start, so a signal during loading is kept for the loop instead of ending the process.
     std::signal(SIGINT, OnStopSignal);
@@ -154,10 +158,14 @@ int Program::Run() {
     if (options_.devBuild) platformSettings.installMode = engine::InstallMode::DeveloperBuild;
     p.platform = std::make_unique<engine::Platform>(platformSettings);
     world.SetService<engine::Platform>(p.platform.get());
-    // The renderer first: the window's size is the screen every other module works in. Without a display
-    // the same renderer draws offscreen.
+    // The renderer first: the window's size is the screen every other module works in. Headless, nothing
+    // is drawn but the one frame a screenshot saves, and without a screenshot there is no GL context at all.
     engine::RenderSettings renderSettings;
     renderSettings.headless = options_.headless;
+    renderSettings.schedule = options_.headless && options_.screenshot.empty() ? engine::RenderSchedule::Never
+                              : options_.headless                             ? engine::RenderSchedule::OnRequest
+                                                                              : engine::RenderSchedule::EachFrame;
+    p.renderSchedule = renderSettings.schedule;
     p.render = std::make_unique<engine::RenderSystem>(world, renderSettings);
     if (!p.render->ok() && !options_.headless) {
         world.log().Warning("No window could be opened (" + p.render->error() + "); running offscreen");
@@ -211,9 +219,15 @@ int Program::Run() {
         return 1;
     }
 
-    std::unique_ptr<Autoplay> autoplay;
-    if (options_.autoplay > 0) autoplay = std::make_unique<Autoplay>(world, options_.autoplay);
+    if (options_.autoplay > 0) p.autoplay = std::make_unique<Autoplay>(world, options_.autoplay);
+    return 0;
+}
 
+int Program::Run() {
+    if (const int status = Load(); status != 0) return status;
+    Parts& p = *parts_;
+    engine::World& world = *p.world;
+    std::unique_ptr<Autoplay>& autoplay = p.autoplay;
     const auto start = std::chrono::steady_clock::now();
     int frames = 0;
     while (!stopSignal && !world.quitRequested() && (options_.frames == 0 || frames < options_.frames)) {
@@ -230,6 +244,8 @@ int Program::Run() {
     int status = 0;
     if (autoplay && autoplay->stuck()) status = 1;
     if (!options_.screenshot.empty()) {
+        // Headless, the last frame is drawn only now: the world stands as that frame's Render phase saw it.
+        if (p.renderSchedule == engine::RenderSchedule::OnRequest && frames > 0) p.render->Render();
         if (p.render->ok() && p.render->SaveScreenshot(options_.screenshot)) {
             world.log().Info("Screenshot written to " + options_.screenshot);
         } else {

@@ -35,6 +35,11 @@ bool RenderSystem::Impl::Start() {
     uiRenderer.SetScreenSize(width, height);
     const bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
     headless = settings.headless || noDisplay;
+    if (!headless) settings.schedule = RenderSchedule::EachFrame;
+    if (settings.schedule == RenderSchedule::Never) {
+        ok = true;
+        return true;
+    }
     if (headless && !SDL_WasInit(SDL_INIT_VIDEO))
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -150,7 +155,11 @@ void RenderSystem::Impl::Shutdown() {
 RenderSystem::RenderSystem(World& world, RenderSettings settings)
     : impl_(std::make_unique<Impl>(world, std::move(settings))) {
     impl_->self = this;
-    if (impl_->Start()) {
+    const bool started = impl_->Start();
+    if (started && !impl_->context) {
+        world.log().Info("render: " + std::to_string(impl_->width) + "x" + std::to_string(impl_->height) +
+                         ", nothing drawn (headless, no context)");
+    } else if (started) {
         world.log().Info("render: " + std::to_string(impl_->width) + "x" + std::to_string(impl_->height) + " on " +
                          reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
                          (impl_->headless ? " (offscreen)" : ""));
@@ -159,7 +168,10 @@ RenderSystem::RenderSystem(World& world, RenderSettings settings)
 #endif
     }
     world.SetService<RenderSystem>(this);
-    impl_->hookId = world.AddPhaseHook(FramePhase::Render, [this] { Render(); });
+    impl_->hookId = world.AddPhaseHook(FramePhase::Render, [this] {
+        if (impl_->settings.schedule == RenderSchedule::EachFrame) Render();
+        else impl_->uiRenderer.Clear();
+    });
     // Components enabled before the system existed.
     for (GameObject* root : world.AllRoots()) {
         std::vector<Component*> found;
@@ -217,7 +229,7 @@ void RenderSystem::OnResize(int width, int height) {
     m.width = width;
     m.height = height;
     m.uiRenderer.SetScreenSize(width, height);
-    if (!m.ok) return;
+    if (!m.ok || !m.context) return;
     SDL_GL_MakeCurrent(m.window, m.context);
     DestroyTarget(m.frame);
     m.hasFrame = false;
@@ -296,7 +308,7 @@ const Material& DefaultMaterial() {
 
 void RenderSystem::Render() {
     Impl& m = *impl_;
-    if (!m.ok) {
+    if (!m.ok || !m.context) {
         m.uiRenderer.Clear();
         return;
     }
@@ -530,8 +542,10 @@ bool RenderSystem::SaveScreenshot(const std::string& path) {
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
     if (!ReadPixels(rgba, w, h)) {
-        impl_->world.log().Error("render: no frame to save as " + path +
-                                 (impl_->ok ? std::string(" (nothing rendered yet)") : ": " + impl_->error));
+        const std::string why = !impl_->ok        ? ": " + impl_->error
+                                : impl_->context ? std::string(" (nothing rendered yet)")
+                                                 : std::string(" (no context: nothing is drawn)");
+        impl_->world.log().Error("render: no frame to save as " + path + why);
         return false;
     }
     // PNG rows run top to bottom; GL's run bottom to top.
@@ -548,7 +562,7 @@ bool RenderSystem::SaveScreenshot(const std::string& path) {
 
 std::shared_ptr<Texture> RenderSystem::RenderTextureToTexture(const Texture& source) {
     Impl& m = *impl_;
-    if (!m.ok) return nullptr;
+    if (!m.ok || !m.context) return nullptr;
     const int w = source.width, h = source.height;
     if (w <= 0 || h <= 0 || source.pixels.size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4) {
         m.world.log().Error("render: texture " + source.path() + " has no pixels to draw");
