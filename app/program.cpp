@@ -143,7 +143,10 @@ int Program::Load() {
 
     const std::string assetsDir = FindAssetsDir(options_);
     p.assets = std::make_unique<engine::AssetDatabase>(assetsDir, world.log());
-    engine::RegisterStandardLoaders(*p.assets);
+    // A headless run that saves no screenshot draws nothing: images need only their sizes (for the UI).
+    const bool drawsNothing = options_.headless && options_.screenshot.empty();
+    engine::RegisterStandardLoaders(*p.assets,
+                                    drawsNothing ? engine::ImageDecoding::SizeOnly : engine::ImageDecoding::Pixels);
     engine::RegisterAnimLoaders(*p.assets);
     engine::RegisterAudioLoaders(*p.assets);
     engine::RegisterRenderLoaders(*p.assets);
@@ -162,9 +165,9 @@ int Program::Load() {
     // is drawn but the one frame a screenshot saves, and without a screenshot there is no GL context at all.
     engine::RenderSettings renderSettings;
     renderSettings.headless = options_.headless;
-    renderSettings.schedule = options_.headless && options_.screenshot.empty() ? engine::RenderSchedule::Never
-                              : options_.headless                             ? engine::RenderSchedule::OnRequest
-                                                                              : engine::RenderSchedule::EachFrame;
+    renderSettings.schedule = drawsNothing        ? engine::RenderSchedule::Never
+                              : options_.headless ? engine::RenderSchedule::OnRequest
+                                                  : engine::RenderSchedule::EachFrame;
     p.renderSchedule = renderSettings.schedule;
     p.render = std::make_unique<engine::RenderSystem>(world, renderSettings);
     if (!p.render->ok() && !options_.headless) {

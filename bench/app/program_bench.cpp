@@ -174,7 +174,8 @@ struct InProcessRun {
 };
 
 // Heap allocations per frame through the home screen, the lab and the first level. Steady frames allocate
-// nothing: the median is the figure; frames where something happens (a tap, a shot, a death) may allocate.
+// nothing: the median per frame is the figure ("allocs"); frames where something happens (a tap, a shot, a
+// death) may allocate.
 void BM_HeapAllocationsPerFrame(benchmark::State& state) {
     SetEnvironment();
     std::vector<unsigned long long> counts;
@@ -203,7 +204,7 @@ void BM_HeapAllocationsPerFrame(benchmark::State& state) {
     state.counters["budget"] = 0; // median allocations per frame
     state.counters["frames"] = static_cast<double>(counts.size());
     state.counters["frames_without"] = static_cast<double>(quiet);
-    state.SetLabel("allocations, median per frame");
+    state.SetLabel("allocs");
 }
 BENCHMARK(BM_HeapAllocationsPerFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 
@@ -246,7 +247,7 @@ void BM_MemoryAfterTenLevels(benchmark::State& state) {
     state.counters["figure"] = tenth - first;
     state.counters["budget"] = 2; // MB
     state.counters["after_first_MB"] = first;
-    state.SetLabel("MB of growth");
+    state.SetLabel("MB");
 }
 BENCHMARK(BM_MemoryAfterTenLevels)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

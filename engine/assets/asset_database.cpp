@@ -86,7 +86,8 @@ std::vector<std::shared_ptr<Asset>> AssetDatabase::LoadAll(const std::string& fo
     for (auto it = fs::recursive_directory_iterator(base, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
-        const std::string rel = fs::relative(it->path(), root_, ec).generic_string();
+        // Lexical: the walk yields paths under root_ as written, and a canonical form costs system calls.
+        const std::string rel = it->path().lexically_relative(root_).generic_string();
         for (const LoaderEntry& entry : loaders_) {
             if (entry.type != type) continue;
             const std::string& ext = entry.extension;

@@ -384,3 +384,23 @@ TEST_F(AudioTest, SourceFieldsLoadFromTheTypeRegistry) {
     EXPECT_TRUE(type->FindMethod("Play"));
     EXPECT_TRUE(world_.registry().Find("AudioListener"));
 }
+
+TEST_F(SilentAudioTest, SilentVoicesFollowPitchAndLoopAsPlaybackWould) {
+    AudioSource* looped = Source("looped");
+    looped->clip = Clip("second", 1);
+    looped->loop = true;
+    looped->pitch = 2;
+    looped->Play();
+    AudioSource* once = Source("once");
+    once->clip = Clip("second", 1);
+    once->pitch = 2;
+    once->Play();
+    Frames(15); // a quarter second at double speed (give or take the first frame's delta)
+    EXPECT_NEAR(looped->time(), 0.483f, 0.03f);
+    Frames(24); // 0.65 s: past the clip's end at double speed
+    EXPECT_NEAR(looped->time(), 0.283f, 0.03f);
+    EXPECT_TRUE(looped->isPlaying());
+    EXPECT_FALSE(once->isPlaying());
+    EXPECT_EQ(once->ActiveVoiceCount(), 0);
+    EXPECT_FALSE(audio_.hasDevice());
+}
