@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "tests/app/program_process.h"
 #include <sys/wait.h>
 
 #include <array>
@@ -113,5 +114,17 @@ TEST(Program, AutoplayReachesALevelWithBothArmsAndTheFirstStepInView) {
     EXPECT_GT(CountPixels(px, w, h, 0.0f, 1.0f, 0.35f, 0.52f, red), 500);
     EXPECT_GT(CountPixels(px, w, h, 0.0f, 1.0f, 0.5f, 0.6f, floorLight), 10000);
     stbi_image_free(px);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Program, ATerminationSignalThatCameBeforeTheLoopStillEndsTheRunCleanly) {
+    const std::string dir = TempDir();
+    // Sent before the program could install anything: it waits, blocked, for the program to take it.
+    test_support::ProgramProcess program({"--headless", "--frames", "100000000", "--data-dir", dir}, dir + "/out.txt",
+                                         {{SIGTERM}, {SIGTERM}});
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+    EXPECT_TRUE(program.OutputContains("pellara: 0 frames")) << program.Output();
+    EXPECT_TRUE(std::filesystem::exists(dir + "/prefs.sqlite"));
     std::filesystem::remove_all(dir);
 }
