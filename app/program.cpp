@@ -229,8 +229,14 @@ int Program::Run() {
         p.input->AddRawEventListener([overlay](const void* event) { return overlay->HandleSdlEvent(event); });
 #endif
     p.ui = std::make_unique<engine::UiSystem>(world);
-    p.sdks = std::make_unique<engine::SdkSimulations>(world, dataDir,
-                                                      engine::LoadSdkSimulationSettings(assetsDir, dataDir, world.log()));
+    bool sdkSettingsRead = true;
+    engine::SdkSimulationSettings sdkSettings =
+        engine::LoadSdkSimulationSettings(assetsDir, dataDir, world.log(), &sdkSettingsRead);
+    if (!sdkSettingsRead) {
+        std::fprintf(stderr, "pellara: the SDK settings are broken (the error above names the file)\n");
+        return 1;
+    }
+    p.sdks = std::make_unique<engine::SdkSimulations>(world, dataDir, std::move(sdkSettings));
     p.physics = std::make_unique<engine::PhysicsWorld>(world);
     p.nav = std::make_unique<engine::NavigationSystem>(world, engine::LoadNavSettings(*p.assets));
     p.animation = std::make_unique<engine::AnimationSystem>(world);
@@ -254,6 +260,14 @@ int Program::Run() {
         std::fprintf(stderr, "pellara: the level scene is broken: %s\n", p.assets->LastError().c_str());
         return 1;
     }
+    // Any data file found broken, now or when the game first needs it, ends the run: a test run must not pass
+    // on data that does not load.
+    auto brokenData = [&p] {
+        if (p.assets->BrokenFileCount() == 0) return false;
+        std::fprintf(stderr, "pellara: a data file is broken: %s\n", p.assets->LastError().c_str());
+        return true;
+    };
+    if (brokenData()) return 1;
 
     std::unique_ptr<Autoplay> autoplay;
     if (options_.autoplay > 0) autoplay = std::make_unique<Autoplay>(world, options_.autoplay);
@@ -261,6 +275,7 @@ int Program::Run() {
     const auto start = std::chrono::steady_clock::now();
     int frames = 0;
     PauseSignals pauseSignals;
+    bool brokenDataFound = false;
     while (!stopSignal && !world.quitRequested() && (options_.frames == 0 || frames < options_.frames)) {
         pauseSignals.Apply(world);
         if (world.applicationPaused()) {
@@ -271,10 +286,14 @@ int Program::Run() {
         }
         world.Frame();
         ++frames;
+        if (brokenData()) {
+            brokenDataFound = true;
+            break;
+        }
         if (options_.frames == 0 && options_.headless && options_.autoplay == 0) break;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    int status = 0;
+    int status = brokenDataFound ? 1 : 0;
     if (autoplay && autoplay->stuck()) status = 1;
     if (!options_.screenshot.empty()) {
         if (p.render->ok() && p.render->SaveScreenshot(options_.screenshot)) {
