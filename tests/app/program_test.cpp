@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
-#include "tests/app/program_process.h"
 #include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <random>
-#include <string>
 #include <fstream>
 #include <functional>
+#include <limits>
+#include <random>
+#include <string>
 
 #include <stb/stb_image.h>
+
+#include "engine/core/log.h"
+#include "engine/prefs/player_prefs.h"
+#include "tests/app/program_process.h"
 
 namespace {
 
@@ -201,4 +205,23 @@ TEST(Program, BrokenSdkSettingsInTheDataFolderEndTheRunAndAKeyCannotForgeALogLin
     EXPECT_EQ(log.find("\n2026-01-01 00:00:00 error forged"), std::string::npos) << log;
     EXPECT_EQ(r.output.find("\n2026-01-01 00:00:00 error forged"), std::string::npos) << r.output;
     std::filesystem::remove_all(dir);
+}
+
+TEST(Program, AStoredLevelOutOfRangeIsPlayedAsTheFirstLevel) {
+    for (const int stored : {0, std::numeric_limits<int>::min()}) {
+        const std::string dir = TempDir();
+        {
+            engine::Log log;
+            engine::PlayerPrefsSettings settings;
+            settings.path = dir + "/prefs.sqlite";
+            engine::PlayerPrefs prefs(settings, log);
+            prefs.SetInt("LEVEL1", stored);
+            prefs.Close();
+        }
+        // Far enough for the level to start (about 330 frames).
+        RunResult r = RunProgram("--headless --autoplay 1 --seed 3 --frames 400 --data-dir " + dir);
+        EXPECT_EQ(r.status, 0) << stored << "\n" << r.output;
+        EXPECT_NE(r.output.find("autoplay: level 1 started"), std::string::npos) << stored << "\n" << r.output;
+        std::filesystem::remove_all(dir);
+    }
 }
