@@ -7,10 +7,8 @@
 #include "kit/hub/pl_manager.h"
 #include "kit/services/sound_manager.h"
 
-// The kit's ads and settings managers join the build later; until then the screens run without them.
-#if PELLARA_WITH_KIT_ADS
 #include "kit/ads/ads_manager.h"
-#endif
+// The kit's settings manager joins the build later; until then the screens run without it.
 #if __has_include("kit/services/setting_manager.h")
 #include "kit/services/setting_manager.h"
 #define PELLARA_WITH_SETTINGS 1
@@ -47,12 +45,10 @@ void InterstitialOpportunity(engine::World& world, std::function<void()> action)
         ads->ShowInterstitial(once);
         return;
     }
-#if PELLARA_WITH_KIT_ADS
     if (Hubwork::PLManager* hub = PLBehaviour::PLMANAGER.Get(); hub && hub->adsManager()) {
         hub->adsManager()->ShowInterstitial(once, -1, false);
         return;
     }
-#endif
     once();
 }
 
@@ -68,21 +64,17 @@ void RewardedOpportunity(engine::World& world, std::function<void(bool)> callbac
         ads->ShowRewarded(once);
         return;
     }
-#if PELLARA_WITH_KIT_ADS
     if (Hubwork::PLManager* hub = PLBehaviour::PLMANAGER.Get(); hub && hub->adsManager()) {
         hub->adsManager()->ShowRewarded(once);
         return;
     }
-#endif
     once(false);
 }
 
 bool IsAdOnScreen(engine::World& world) {
     if (MenuAds* ads = world.Service<MenuAds>()) return ads->IsInterstitialOrRewardedVisible();
-#if PELLARA_WITH_KIT_ADS
     if (Hubwork::PLManager* hub = PLBehaviour::PLMANAGER.Get(); hub && hub->adsManager())
         return hub->adsManager()->IsInterstitialOrRewardedVisible();
-#endif
     return false;
 }
 
