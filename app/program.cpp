@@ -271,17 +271,18 @@ int Program::Load() {
         std::fprintf(stderr, "pellara: the level scene is broken: %s\n", p.assets->LastError().c_str());
         return 1;
     }
-    // Any data file found broken, now or when the game first needs it, ends the run: a test run must not pass
-    // on data that does not load.
-    auto brokenData = [&p] {
-        if (p.assets->BrokenFileCount() == 0) return false;
-        std::fprintf(stderr, "pellara: a data file is broken: %s\n", p.assets->LastError().c_str());
-        return true;
-    };
-    if (brokenData()) return 1;
+    if (BrokenData()) return 1;
 
     if (options_.autoplay > 0) p.autoplay = std::make_unique<Autoplay>(world, options_.autoplay);
     return 0;
+}
+
+// Any data file found broken, at load or when the game first needs it, ends the run: a test run must not pass
+// on data that does not load.
+bool Program::BrokenData() {
+    if (parts_->assets->BrokenFileCount() == 0) return false;
+    std::fprintf(stderr, "pellara: a data file is broken: %s\n", parts_->assets->LastError().c_str());
+    return true;
 }
 
 int Program::Run() {
@@ -303,7 +304,7 @@ int Program::Run() {
         }
         world.Frame();
         ++frames;
-        if (brokenData()) {
+        if (BrokenData()) {
             brokenDataFound = true;
             break;
         }

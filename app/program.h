@@ -29,6 +29,7 @@ public:
     engine::World& world();
 
 private:
+    bool BrokenData();
     struct Parts;
     Options options_;
     std::unique_ptr<Parts> parts_;

@@ -24,6 +24,7 @@
 #include "app/program.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/render/render_system.h"
 
 extern char** environ;
 
@@ -150,14 +151,16 @@ void BM_StartUpToExitOfOneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpToExitOfOneFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// A headless Program driven here, frame by frame.
+// A headless Program driven here, frame by frame. With `drawn`, it is built as for a screenshot: images
+// decoded and a GL context, frames drawn only when the benchmark asks.
 struct InProcessRun {
-    explicit InProcessRun(int levels) : dir(TempDir()) {
+    explicit InProcessRun(int levels, bool drawn = false) : dir(TempDir()) {
         pellara_app::Options o;
         o.headless = true;
         o.autoplay = levels;
         o.seed = 3;
         o.dataDir = dir;
+        if (drawn) o.screenshot = dir + "/unused.png";
         o.logLevel = "warning";
         program = std::make_unique<pellara_app::Program>(o);
         ok = program->Load() == 0;
@@ -207,6 +210,27 @@ void BM_HeapAllocationsPerFrame(benchmark::State& state) {
     state.SetLabel("allocs");
 }
 BENCHMARK(BM_HeapAllocationsPerFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+
+// A drawn frame of the first level at the program's window size (585 x 1266) on this machine's software GL:
+// the frame's simulation and its drawing, as a window runs them (without the present).
+void BM_DrawnLevelFrame(benchmark::State& state) {
+    SetEnvironment();
+    InProcessRun run(1, true);
+    engine::RenderSystem* render = run.ok ? run.program->world().Service<engine::RenderSystem>() : nullptr;
+    if (!render || !render->ok()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    engine::World& world = run.program->world();
+    for (int i = 0; i < 400 && !world.quitRequested(); ++i) world.Frame(); // home, lab, into the level
+    for (auto _ : state) {
+        world.Frame();
+        render->Render();
+    }
+    state.counters["drawCalls"] = render->stats().drawCalls;
+    state.counters["triangles"] = render->stats().triangles;
+}
+BENCHMARK(BM_DrawnLevelFrame)->Unit(benchmark::kMillisecond)->Iterations(120);
 
 // Counts the levels the autoplay player starts (each builds or reuses its map's navmesh, with a log line).
 class LevelStarts final : public engine::LogSink {

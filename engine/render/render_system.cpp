@@ -290,15 +290,6 @@ namespace {
 
 Vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
-struct DrawItem {
-    GpuMesh* mesh;
-    SubMesh range;
-    const Material* material;
-    const std::shared_ptr<Texture>* texture;
-    Mat4 model;
-    float viewDepth;
-};
-
 const Material& DefaultMaterial() {
     static const Material material;
     return material;
@@ -323,7 +314,8 @@ void RenderSystem::Render() {
     glDisable(GL_SCISSOR_TEST);
     m.stats = RenderStats{};
 
-    std::vector<Camera*> order = m.cameras;
+    std::vector<Camera*>& order = m.cameraOrder;
+    order.assign(m.cameras.begin(), m.cameras.end());
     std::stable_sort(order.begin(), order.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     if (order.empty()) {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -387,12 +379,19 @@ void RenderSystem::Impl::DrawCamera(Camera& camera) {
         glUniform3fv(sky.Uniform("uSkyTop"), 1, glm::value_ptr(Rgb(camera.skyTop)));
         glUniform3fv(sky.Uniform("uSkyHorizon"), 1, glm::value_ptr(Rgb(camera.skyHorizon)));
         glUniform3fv(sky.Uniform("uSkyGround"), 1, glm::value_ptr(Rgb(camera.skyGround)));
+        // Fine enough that the interpolated gradient cannot be told from a per-pixel one on a phone screen.
+        constexpr int kSkyColumns = 8, kSkyRows = 32;
+        glUniform1i(sky.Uniform("uColumns"), kSkyColumns);
+        glUniform1i(sky.Uniform("uRows"), kSkyRows);
         glBindVertexArray(emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
         ++stats.drawCalls;
     }
 
-    std::vector<DrawItem> opaque, transparent;
+    std::vector<DrawItem>& opaque = opaqueItems;
+    std::vector<DrawItem>& transparent = transparentItems;
+    opaque.clear();
+    transparent.clear();
     for (Renderer* renderer : renderers) {
         if (!renderer->isActiveAndEnabled()) continue;
         const int layer = renderer->gameObject()->layer();
@@ -418,6 +417,10 @@ void RenderSystem::Impl::DrawCamera(Camera& camera) {
                      [](const DrawItem& a, const DrawItem& b) { return a.viewDepth > b.viewDepth; });
 
     glUseProgram(lit.id);
+    // Per-draw uniforms, looked up once per camera rather than once per draw.
+    const GLint uModel = lit.Uniform("uModel"), uNormalMatrix = lit.Uniform("uNormalMatrix"),
+                uMainTexST = lit.Uniform("uMainTexST"), uColor = lit.Uniform("uColor"),
+                uEmission = lit.Uniform("uEmission"), uUnlit = lit.Uniform("uUnlit");
     glUniformMatrix4fv(lit.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
     glUniform1i(lit.Uniform("uMainTex"), 0);
     Light* light = nullptr;
@@ -448,14 +451,14 @@ void RenderSystem::Impl::DrawCamera(Camera& camera) {
 
     auto draw = [&](const DrawItem& item) {
         const Material& mat = *item.material;
-        glUniformMatrix4fv(lit.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
+        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(item.model));
         const glm::mat3 linear(item.model);
-        glUniformMatrix3fv(lit.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(glm::inverseTranspose(linear)));
-        glUniform4f(lit.Uniform("uMainTexST"), mat.mainTextureScale.x, mat.mainTextureScale.y,
-                    mat.mainTextureOffset.x, mat.mainTextureOffset.y);
-        glUniform4f(lit.Uniform("uColor"), mat.color.r, mat.color.g, mat.color.b, mat.color.a);
-        glUniform3fv(lit.Uniform("uEmission"), 1, glm::value_ptr(Rgb(mat.emission)));
-        glUniform1i(lit.Uniform("uUnlit"), mat.unlit ? 1 : 0);
+        glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, glm::value_ptr(glm::inverseTranspose(linear)));
+        glUniform4f(uMainTexST, mat.mainTextureScale.x, mat.mainTextureScale.y, mat.mainTextureOffset.x,
+                    mat.mainTextureOffset.y);
+        glUniform4f(uColor, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+        glUniform3fv(uEmission, 1, glm::value_ptr(Rgb(mat.emission)));
+        glUniform1i(uUnlit, mat.unlit ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, TextureId(mat.mainTexture));
         // Mirroring scales turn the winding round.
         glFrontFace(glm::determinant(linear) < 0 ? GL_CCW : GL_CW);
