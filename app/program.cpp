@@ -253,6 +253,8 @@ int Program::Load() {
         std::fprintf(stderr, "pellara: the SDK settings are broken (the error above names the file)\n");
         return 1;
     }
+    // Nobody holds a controller in a headless run: no rumble device, so SDL scans no input devices.
+    if (options_.headless) sdkSettings.haptics.rumble = false;
     p.sdks = std::make_unique<engine::SdkSimulations>(world, dataDir, std::move(sdkSettings));
     p.physics = std::make_unique<engine::PhysicsWorld>(world);
     p.nav = std::make_unique<engine::NavigationSystem>(world, engine::LoadNavSettings(*p.assets));

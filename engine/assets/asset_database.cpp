@@ -109,6 +109,8 @@ void AssetDatabase::UnloadUnused() {
     std::erase_if(cache_, [](const auto& entry) { return entry.second.use_count() == 1; });
 }
 
+void AssetDatabase::Unload(const std::string& path, std::type_index type) { cache_.erase({type, path}); }
+
 void AssetDatabase::Add(std::type_index type, std::shared_ptr<Asset> asset) {
     cache_[{type, asset->path()}] = std::move(asset);
 }

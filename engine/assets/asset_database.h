@@ -48,6 +48,8 @@ public:
     bool Exists(const std::string& path, std::type_index type) const;
     // Drops cached resources that nothing else holds.
     void UnloadUnused();
+    // Drops the cached resource at `path` as `type`: its holders keep it, the next Load reads the file again.
+    void Unload(const std::string& path, std::type_index type);
     // Keeps `asset` in the cache under its path as `type` (generated resources).
     void Add(std::type_index type, std::shared_ptr<Asset> asset);
 

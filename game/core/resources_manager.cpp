@@ -9,29 +9,26 @@
 
 namespace Pellara {
 
-void ResourcesManager::Awake() {
-    PLBehaviour::Awake();
-    _maps.assign(static_cast<size_t>(std::max(numberMaps, 0)), nullptr);
-}
-
 std::shared_ptr<engine::Prefab> ResourcesManager::GetMap() {
     if (_mapLast) return _mapLast;
     int n = (DATAMANAGER ? DATAMANAGER->GetLevel() : DataManager::DEFAULT_LEVEL) - 1;
     if (n >= numberMaps) n = world().random().Range(ignoreFirstMapRandom, numberMaps);
-    _mapLast = _GetMap(n);
+    SetMapLast(_GetMap(n));
     return _mapLast;
 }
 
+void ResourcesManager::SetMapLast(std::shared_ptr<engine::Prefab> map) {
+    if (_mapLast && _mapLast != map) AResourcesManager::Unload<engine::Prefab>(_mapLast->path());
+    _mapLast = std::move(map);
+}
+
 std::shared_ptr<engine::Prefab> ResourcesManager::_GetMap(int num) {
-    if (_maps.empty()) return nullptr;
-    const size_t count = _maps.size();
-    const size_t i = static_cast<size_t>(((num % static_cast<int>(count)) + static_cast<int>(count)) % static_cast<int>(count));
-    if (!_maps[i]) {
-        const std::string path = std::string(PATH_MAP) + "Map" + std::to_string(i);
-        _maps[i] = AResourcesManager::Load<engine::Prefab>(path);
-        if (!_maps[i]) world().log().Error("ResourcesManager: no map template at " + path);
-    }
-    return _maps[i];
+    if (numberMaps <= 0) return nullptr;
+    const int i = ((num % numberMaps) + numberMaps) % numberMaps;
+    const std::string path = std::string(PATH_MAP) + "Map" + std::to_string(i);
+    std::shared_ptr<engine::Prefab> map = AResourcesManager::Load<engine::Prefab>(path);
+    if (!map) world().log().Error("ResourcesManager: no map template at " + path);
+    return map;
 }
 
 std::shared_ptr<engine::Prefab> ResourcesManager::GetTemplate(const std::string& name) {

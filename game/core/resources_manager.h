@@ -1,6 +1,7 @@
 #pragma once
 // ResourcesManager: picks the map of the current level (in order, then at random past the last authored map),
-// loads map templates from "Maps/" on first use, and hands out the level's named templates.
+// loads its template from "Maps/", and hands out the level's named templates. Only the template in play stays
+// loaded: a parsed map is several times its file, and a map comes back only after a dozen levels.
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,22 +40,19 @@ public:
     std::vector<std::shared_ptr<engine::Sprite>> icones;
     int numberMaps = 1;
 
-    // Wiring, then one empty slot per map.
-    void Awake() override;
-
     // The template of the map to play now; kept until a win clears it.
     std::shared_ptr<engine::Prefab> GetMap();
-    // The template with index `num` wrapped into range, loaded on first use; null when missing.
+    // The template with index `num` wrapped into range; null when missing.
     std::shared_ptr<engine::Prefab> _GetMap(int num);
     // The first entry named `name` (exact, case-sensitive); null, with an error, for a missing name.
     std::shared_ptr<engine::Prefab> GetTemplate(const std::string& name);
 
     const std::shared_ptr<engine::Prefab>& mapLast() const { return _mapLast; }
-    void SetMapLast(std::shared_ptr<engine::Prefab> map) { _mapLast = std::move(map); }
+    // Replaces the template in play; the one it replaces is no longer kept loaded.
+    void SetMapLast(std::shared_ptr<engine::Prefab> map);
 
 private:
     std::shared_ptr<engine::Prefab> _mapLast;
-    std::vector<std::shared_ptr<engine::Prefab>> _maps;
 };
 
 } // namespace Pellara

@@ -45,6 +45,10 @@ std::shared_ptr<engine::Asset> AResourcesManager::LoadAsset(const std::string& p
     return boundAssets ? boundAssets->Load(path, type) : nullptr;
 }
 
+void AResourcesManager::UnloadAsset(const std::string& path, std::type_index type) {
+    if (boundAssets) boundAssets->Unload(path, type);
+}
+
 std::vector<std::shared_ptr<engine::Asset>> AResourcesManager::LoadSeries(const std::string& path, int start,
                                                                           std::type_index type) {
     std::vector<std::shared_ptr<engine::Asset>> out;

@@ -32,6 +32,8 @@ public:
     template <class T> static std::shared_ptr<T> Load(const std::string& path) {
         return std::static_pointer_cast<T>(LoadAsset(path, typeid(T)));
     }
+    // Forgets the loaded resource at `path`: holders keep theirs, the next Load reads the file again.
+    template <class T> static void Unload(const std::string& path) { UnloadAsset(path, typeid(T)); }
     // `path` followed by startIndex, startIndex + 1, ... up to the first number that does not exist.
     template <class T> static std::vector<std::shared_ptr<T>> LoadIterator(const std::string& path, int startIndex) {
         std::vector<std::shared_ptr<T>> out;
@@ -65,6 +67,7 @@ public:
 
 private:
     static std::shared_ptr<engine::Asset> LoadAsset(const std::string& path, std::type_index type);
+    static void UnloadAsset(const std::string& path, std::type_index type);
     static std::vector<std::shared_ptr<engine::Asset>> LoadSeries(const std::string& path, int start, std::type_index type);
     static std::vector<std::pair<std::string, std::shared_ptr<engine::Asset>>> LoadFolder(const std::string& path,
                                                                                         std::type_index type);
