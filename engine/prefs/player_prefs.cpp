@@ -259,6 +259,10 @@ std::string PlayerPrefs::Setup(Fault& cause) {
             return "unknown schema version " + std::to_string(number);
         }
     }
+    // An empty store has nothing to lose: turning it into a write-ahead log store needs no syncs of its own,
+    // the first Save() syncs what it wrote.
+    if (empty && (rc = sqlite3_exec(db_, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return failure(rc);
     if ((rc = single("PRAGMA journal_mode = WAL", text, number)) != SQLITE_OK) return failure(rc);
     if (text != "wal")
         log_.Warning("prefs: '" + path_ + "' cannot use a write-ahead log; using the '" + text + "' journal");

@@ -4,6 +4,8 @@
 #include <limits>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/assets/asset_database.h"
 #include "engine/assets/prefab.h"
 #include "engine/core/world.h"
@@ -122,6 +124,25 @@ TEST_F(ProgressTest, MapIndexWrapsAndMissingMapsAreReported) {
     EXPECT_EQ(r->_GetMap(33)->path(), "Maps/Map3");
     EXPECT_EQ(r->_GetMap(-1), nullptr) << "Map29 does not exist";
     EXPECT_TRUE(sink.Contains("Maps/Map29", LogLevel::Error));
+}
+
+TEST_F(ProgressTest, OnlyTheMapInPlayStaysLoaded) {
+    WriteMaps(3);
+    Data();
+    ResourcesManager* r = Resources(3, 0);
+    ADataManager::SetInt("LEVEL", 1);
+    std::weak_ptr<Prefab> first = r->GetMap();
+    EXPECT_EQ(r->GetMap(), first.lock()) << "kept until a win clears it";
+    EXPECT_EQ(db.Load<Prefab>("Maps/Map0"), first.lock()) << "the map in play is the loaded one";
+
+    r->SetMapLast(nullptr);
+    ADataManager::SetInt("LEVEL", 2);
+    EXPECT_EQ(r->GetMap()->name(), "Map1");
+    EXPECT_TRUE(first.expired()) << "a map left behind is no longer held";
+
+    std::shared_ptr<Prefab> again = r->_GetMap(3); // Map0 again, read from its file
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->root(), nlohmann::json::parse(R"({"name": "Map0"})"));
 }
 
 TEST_F(ProgressTest, TemplatesByExactNameFirstMatchWins) {
