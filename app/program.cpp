@@ -9,6 +9,7 @@
 
 #include "app/autoplay.h"
 #include "app/file_log_sink.h"
+#include "app/input_script.h"
 #include "app/type_setup.h"
 #include "engine/anim/animator.h"
 #include "engine/assets/asset_database.h"
@@ -213,6 +214,14 @@ int Program::Run() {
 
     std::unique_ptr<Autoplay> autoplay;
     if (options_.autoplay > 0) autoplay = std::make_unique<Autoplay>(world, options_.autoplay);
+    std::unique_ptr<InputScript> script;
+    if (!options_.inputScript.empty()) {
+        script = std::make_unique<InputScript>(world, options_.inputScript);
+        if (!script->ok()) {
+            std::fprintf(stderr, "pellara: %s\n", script->error().c_str());
+            return 1;
+        }
+    }
 
     const auto start = std::chrono::steady_clock::now();
     int frames = 0;
@@ -224,11 +233,11 @@ int Program::Run() {
         }
         world.Frame();
         ++frames;
-        if (options_.frames == 0 && options_.headless && options_.autoplay == 0) break;
+        if (options_.frames == 0 && options_.headless && options_.autoplay == 0 && !script) break;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     int status = 0;
-    if (autoplay && autoplay->stuck()) status = 1;
+    if ((autoplay && autoplay->stuck()) || (script && script->failed())) status = 1;
     if (!options_.screenshot.empty()) {
         if (p.render->ok() && p.render->SaveScreenshot(options_.screenshot)) {
             world.log().Info("Screenshot written to " + options_.screenshot);
@@ -238,6 +247,7 @@ int Program::Run() {
         }
     }
     autoplay.reset();
+    script.reset();
     world.Quit();
     p.prefs->Close();
     std::printf("pellara: %d frames, %.4f ms per frame\n", frames, frames ? seconds * 1000.0 / frames : 0.0);

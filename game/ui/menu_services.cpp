@@ -5,15 +5,15 @@
 #include "engine/core/world.h"
 #include "game/core/game.h"
 #include "kit/hub/pl_manager.h"
+#include "engine/ui/text.h"
+#include "kit/services/i18n_element.h"
+#include "kit/services/i18n_manager.h"
+#include "kit/services/setting_manager.h"
 #include "kit/services/sound_manager.h"
 
-// The kit's ads and settings managers join the build later; until then the screens run without them.
+// The kit's ads manager joins the build later; until then the screens run without it.
 #if PELLARA_WITH_KIT_ADS
 #include "kit/ads/ads_manager.h"
-#endif
-#if __has_include("kit/services/setting_manager.h")
-#include "kit/services/setting_manager.h"
-#define PELLARA_WITH_SETTINGS 1
 #endif
 
 namespace Pellara {
@@ -93,10 +93,21 @@ void PlayMenuSound(engine::World& world, const std::string& name, float pitchMin
 }
 
 void ShowSettings() {
-#if PELLARA_WITH_SETTINGS
     Hubwork::PLManager* hub = PLBehaviour::PLMANAGER.Get();
     if (hub && hub->settingManager()) hub->settingManager()->Show();
-#endif
+}
+
+void ShowPattern(engine::Text* label, std::vector<std::string> args) {
+    if (!label) return;
+    auto* element = label->GetComponent<Hubwork::I18nElement>();
+    if (!element) element = label->gameObject()->AddComponent<Hubwork::I18nElement>();
+    element->SetArguments(std::move(args));
+}
+
+std::string Translate(const std::string& key, const std::vector<std::string>& args) {
+    Hubwork::PLManager* hub = PLBehaviour::PLMANAGER.Get();
+    Hubwork::I18nManager* i18n = hub ? hub->i18nManager() : nullptr;
+    return Hubwork::I18nElement::Format(i18n ? i18n->GetString(key) : key, args);
 }
 
 void SetShown(const engine::Component* component, bool shown) {

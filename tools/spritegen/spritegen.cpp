@@ -93,6 +93,29 @@ std::vector<Layer> Layers(const SpriteSpec& s) {
     if (s.shape == "ad")
         return {{box([](float x, float y) { return RoundBox(x, y, 50, 50, 48, 36, 14); }), s.color},
                 {box([](float x, float y) { return Triangle(x, y, 38, 30, 70, 50, 38, 70); }), s.accent}};
+    if (s.shape == "star") {
+        // Five points around (50, 52): each point a triangle on the inner pentagon, the pentagon as five more.
+        auto star = [](float x, float y) {
+            constexpr float kPi = 3.14159265f;
+            float outer[5][2], inner[5][2];
+            for (int i = 0; i < 5; ++i) {
+                const float a = -kPi / 2 + static_cast<float>(i) * 2 * kPi / 5, b = a + kPi / 5;
+                outer[i][0] = 50 + 48 * std::cos(a), outer[i][1] = 54 + 48 * std::sin(a);
+                inner[i][0] = 50 + 20 * std::cos(b), inner[i][1] = 54 + 20 * std::sin(b);
+            }
+            float d = 1e9f;
+            for (int i = 0; i < 5; ++i) {
+                const int prev = (i + 4) % 5;
+                d = Union(d, Triangle(x, y, outer[i][0], outer[i][1], inner[i][0], inner[i][1], inner[prev][0], inner[prev][1]));
+                d = Union(d, Triangle(x, y, 50, 54, inner[prev][0], inner[prev][1], inner[i][0], inner[i][1]));
+            }
+            return d;
+        };
+        return {{box(star), s.color}};
+    }
+    if (s.shape == "cross")
+        return {{box([](float x, float y) { return Union(Capsule(x, y, 18, 18, 82, 82, 10), Capsule(x, y, 82, 18, 18, 82, 10)); }),
+                 s.color}};
     if (s.shape == "hand") {
         // Palm, four fingers, a thumb on the left, nails in the accent colour.
         auto hand = [](float x, float y) {
@@ -132,7 +155,7 @@ bool ParseSheet(const std::string& text, std::vector<SpriteSpec>& out, std::stri
         error = "expected {\"sprites\": [...]}";
         return false;
     }
-    static const char* shapes[] = {"roundrect", "circle", "coin", "back", "lock", "ad", "play", "hand"};
+    static const char* shapes[] = {"roundrect", "circle", "coin", "back", "lock", "ad", "play", "star", "cross", "hand"};
     for (size_t i = 0; i < j["sprites"].size(); ++i) {
         const json& e = j["sprites"][i];
         const std::string where = "/sprites/" + std::to_string(i);

@@ -1,5 +1,9 @@
 #include "ui_fixture.h"
 
+#include "kit/hub/pl_manager.h"
+#include "kit/services/i18n_types.h"
+#include "kit/services/services_types.h"
+
 #include <random>
 
 #include <nlohmann/json.hpp>
@@ -55,6 +59,9 @@ UiWorld::UiWorld() {
     RegisterRenderTypes(reg);
     RegisterAudioTypes(reg);
     RegisterUiTypes(reg);
+    Pellara::Hubwork::RegisterHubTypes(reg);
+    Pellara::Hubwork::RegisterServicesTypes(reg);
+    Pellara::Hubwork::RegisterI18nTypes(reg);
     Pellara::RegisterGameCoreTypes(reg);
     Pellara::RegisterPlayerTypes(reg);
     Pellara::RegisterPowerTypes(reg);
@@ -110,6 +117,22 @@ void UiWorld::BuildLevel(const std::vector<CapsuleSpec>& capsules, bool withAds)
     home = s->AddComponent<Pellara::MenuHome>();
     home->bPlay = MakeButton(s, "Play");
     home->bSetting = MakeButton(s, "Setting");
+    // The rating popup: five stars, a close button and the feedback page, from four stars to the store.
+    GameObject* popup = world.CreateGameObject("RatePopup", s->transform());
+    popup->SetActive(false);
+    ratePopup = popup->AddComponent<Pellara::Hubwork::PLRatePopup>();
+    ratePopup->minValueForRedirect = 4;
+    ratePopup->_starsWindow = world.CreateGameObject("Stars", popup->transform());
+    for (int i = 0; i < 5; ++i) {
+        Pellara::Hubwork::PLRatePopup::StarButton star;
+        star.button = MakeButton(ratePopup->_starsWindow.Get(), "Star" + std::to_string(i));
+        star.image = star.button->GetComponent<engine::Image>();
+        ratePopup->_bStars.push_back(star);
+    }
+    ratePopup->_bStarClose = MakeButton(ratePopup->_starsWindow.Get(), "Close");
+    ratePopup->_improvementWindow = world.CreateGameObject("Feedback", popup->transform());
+    ratePopup->_bImprovementSubmit = MakeButton(ratePopup->_improvementWindow.Get(), "Submit");
+    home->ratePopup = ratePopup;
 
     s = screen("Game");
     gameScreen = s->AddComponent<Pellara::MenuGame>();

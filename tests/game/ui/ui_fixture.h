@@ -33,6 +33,7 @@
 #include "game/ui/menu_services.h"
 #include "game/ui/menu_unlock.h"
 #include "game/ui/menu_win.h"
+#include "kit/services/pl_rate_popup.h"
 
 namespace ui_test {
 
@@ -78,6 +79,7 @@ protected:
     Pellara::Player* player = nullptr;
     Pellara::Character* character = nullptr;
     Pellara::MenuHome* home = nullptr;
+    Pellara::Hubwork::PLRatePopup* ratePopup = nullptr;
     Pellara::MenuGame* gameScreen = nullptr;
     Pellara::MenuLose* lose = nullptr;
     Pellara::MenuWin* win = nullptr;
