@@ -6,6 +6,8 @@
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 #include "engine/render/camera.h"
+#include "engine/sdk/simulated_ad_mediation_sdk.h"
+#include "engine/sdk/simulated_ad_view.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "game/core/data_manager.h"
@@ -19,6 +21,7 @@
 #include "game/ui/menu_lose.h"
 #include "game/ui/menu_unlock.h"
 #include "game/ui/menu_win.h"
+#include "kit/services/pl_rate_popup.h"
 
 namespace pellara_app {
 
@@ -45,10 +48,17 @@ struct Autoplay::Impl {
     engine::Vec2 tapAt{0};
     bool aiming = false;
     engine::Vec2 aimAt{0};
+    double tappedAdAt = -1; // display time of the last ad the viewer tapped
 
     Impl(engine::World& w, int n) : world(w), levels(n) {}
 
     engine::InputSystem* input() const { return world.Service<engine::InputSystem>(); }
+
+    // The rating popup's close button while the popup shows, else null.
+    static engine::Selectable* RatePopupClose(const Pellara::MenuHome& home) {
+        const Pellara::Hubwork::PLRatePopup* popup = home.ratePopup.Get();
+        return popup && popup->gameObject()->activeInHierarchy() ? popup->_bStarClose.Get() : nullptr;
+    }
 
     // Taps the middle of a visible, interactable button; one tap at a time.
     bool Press(engine::Selectable* button) {
@@ -104,6 +114,28 @@ struct Autoplay::Impl {
         input()->InjectTouch(kAimFinger, engine::TouchPhase::Moved, aimAt);
     }
 
+    // While a simulated full-screen ad is on screen: true, and the viewer watches it to its end (the reward
+    // included), taps it when the simulation's draw says so, then closes it.
+    bool WatchAd() {
+        auto* ads = world.Service<engine::SimulatedAdMediationSdk>();
+        if (!ads || !ads->shownAd()) return false;
+        const engine::SimulatedAdMediationSdk::ShownAd& ad = *ads->shownAd();
+        if (ad.closing) return true;
+        if (tappedAdAt != ad.shownAt && ads->ViewerTaps()) {
+            tappedAdAt = ad.shownAt;
+            ads->ClickAd();
+        }
+        const bool rewarded = ad.info.format == engine::AdFormat::Rewarded;
+        const bool ended = ads->now() >= ad.shownAt + ad.length && (!rewarded || ad.rewardEarned);
+        if (!ended || ads->now() < ad.closableAt) return true;
+        auto* view = world.Service<engine::SimulatedAdView>();
+        if (view && view->closeButton())
+            Press(view->closeButton());
+        else
+            ads->CloseAd();
+        return true;
+    }
+
     void Report(const char* outcome) {
         ++played;
         std::printf("autoplay: level %d %s after %.1f s\n", level, outcome, world.time().time - levelStart);
@@ -114,6 +146,10 @@ struct Autoplay::Impl {
         Pellara::Game* game = Pellara::PLBehaviour::GAME.Get();
         if (!game || !input()) return;
         ReleaseTap();
+        if (WatchAd()) {
+            StopAiming();
+            return;
+        }
         const Pellara::States now = game->state();
         if (now != state) {
             if (now == Pellara::States::Playing) {
@@ -139,7 +175,8 @@ struct Autoplay::Impl {
         bool moving = false;
         switch (now) {
         case Pellara::States::Home:
-            moving = game->menuHome && Press(game->menuHome->bPlay.Get());
+            // From level 4 the rating popup may stand over the screen: the player declines it.
+            moving = game->menuHome && (Press(RatePopupClose(*game->menuHome)) || Press(game->menuHome->bPlay.Get()));
             break;
         case Pellara::States::Lab:
             if (Pellara::MenuLab* lab = game->menuLab.Get())

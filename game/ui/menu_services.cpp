@@ -3,18 +3,14 @@
 #include <memory>
 
 #include "engine/core/world.h"
-#include "game/core/game.h"
-#include "kit/hub/pl_manager.h"
 #include "engine/ui/text.h"
+#include "game/core/game.h"
+#include "kit/ads/ads_manager.h"
+#include "kit/hub/pl_manager.h"
 #include "kit/services/i18n_element.h"
 #include "kit/services/i18n_manager.h"
 #include "kit/services/setting_manager.h"
 #include "kit/services/sound_manager.h"
-
-// The kit's ads manager joins the build later; until then the screens run without it.
-#if PELLARA_WITH_KIT_ADS
-#include "kit/ads/ads_manager.h"
-#endif
 
 namespace Pellara {
 
@@ -47,12 +43,10 @@ void InterstitialOpportunity(engine::World& world, std::function<void()> action)
         ads->ShowInterstitial(once);
         return;
     }
-#if PELLARA_WITH_KIT_ADS
     if (Hubwork::PLManager* hub = PLBehaviour::PLMANAGER.Get(); hub && hub->adsManager()) {
         hub->adsManager()->ShowInterstitial(once, -1, false);
         return;
     }
-#endif
     once();
 }
 
@@ -68,21 +62,17 @@ void RewardedOpportunity(engine::World& world, std::function<void(bool)> callbac
         ads->ShowRewarded(once);
         return;
     }
-#if PELLARA_WITH_KIT_ADS
     if (Hubwork::PLManager* hub = PLBehaviour::PLMANAGER.Get(); hub && hub->adsManager()) {
         hub->adsManager()->ShowRewarded(once);
         return;
     }
-#endif
     once(false);
 }
 
 bool IsAdOnScreen(engine::World& world) {
     if (MenuAds* ads = world.Service<MenuAds>()) return ads->IsInterstitialOrRewardedVisible();
-#if PELLARA_WITH_KIT_ADS
     if (Hubwork::PLManager* hub = PLBehaviour::PLMANAGER.Get(); hub && hub->adsManager())
         return hub->adsManager()->IsInterstitialOrRewardedVisible();
-#endif
     return false;
 }
 

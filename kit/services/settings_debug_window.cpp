@@ -13,6 +13,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
+#include "kit/ads/ads_manager.h"
 #include "kit/analytics/ab_testing_manager.h"
 #include "kit/hub/pl_config.h"
 #include "kit/hub/pl_data_manager.h"
@@ -59,6 +60,10 @@ void SettingsDebugWindow::Init() {
     engine::Ref<engine::GameObject> self(gameObject());
     if (bClose) bClose->onClick.AddListener([self] { SetShown(self.Get(), false); });
     InitPasswordPage();
+    if (bMaxDebugger) bMaxDebugger->onClick.AddListener([] {
+        PLManager* hub = PLManager::instance.Get();
+        if (hub && hub->adsManager()) hub->adsManager()->ShowMediationDebugger();
+    });
     InitABWindow();
     InitCustomInputWindow();
     AddKitEntries();
@@ -131,6 +136,22 @@ void SettingsDebugWindow::InitCustomInputWindow() {
 }
 
 void SettingsDebugWindow::AddKitEntries() {
+    SetupCustomWindow(
+        CreateButton("Change Interstitial Delay"),
+        [](const std::string& text) {
+            const std::optional<float> value = ParseNumber(text);
+            PLManager* hub = PLManager::instance.Get();
+            AdsManager* ads = hub ? hub->adsManager() : nullptr;
+            if (!value || !ads) return false;
+            ads->delayInterstitialOverride = *value;
+            return true;
+        },
+        [] {
+            const PLManager* hub = PLManager::instance.Get();
+            const AdsManager* ads = hub ? hub->adsManager() : nullptr;
+            if (ads && ads->delayInterstitialOverride >= 0) return FormatNumber(ads->delayInterstitialOverride);
+            return FormatNumber(hub && hub->plConfig ? hub->plConfig->InterstitialInterval : 0.0f);
+        });
     engine::World* w = &world();
     SetupCustomWindow(
         CreateButton("Change Timescale"),

@@ -12,6 +12,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_system.h"
+#include "kit/ads/ads_manager.h"
 #include "kit/hub/pl_config.h"
 #include "kit/hub/pl_data_manager.h"
 #include "kit/hub/pl_manager.h"
@@ -123,6 +124,10 @@ void SettingsWindow::InitButtons() {
     };
     if (bClose) bClose->onClick.AddListener(close);
     if (bCloseBlackBG) bCloseBlackBG->onClick.AddListener(close);
+    engine::Ref<PLManager> hub = _plManager;
+    if (bDataPrivacy) bDataPrivacy->onClick.AddListener([hub] {
+        if (hub && hub->adsManager()) hub->adsManager()->DisplayGDPR();
+    });
 }
 
 void SettingsWindow::InitVibration() {
