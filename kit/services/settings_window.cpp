@@ -113,6 +113,7 @@ void SettingsWindow::InitLangs() {
                 return;
             }
         }
+        selector->gameObject()->SetName("Lang" + languages[i]);
         selector->Init(languages[i], onChoose);
     }
 }

@@ -57,6 +57,7 @@ public:
     engine::Ref<engine::Image> iLang;
     engine::Ref<engine::GameObject> langsContent;
     // The first element is the language button inside langsContent that the other languages' buttons copy.
+    // Each language's button is named "Lang" + its code ("LangFR").
     std::vector<engine::Ref<LangSelector>> langSelectors;
     // The template the language buttons after the first are made from (the first one's own template).
     std::shared_ptr<engine::Prefab> pfLangSelector;
