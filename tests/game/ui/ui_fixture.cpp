@@ -1,5 +1,7 @@
 #include "ui_fixture.h"
 
+#include "engine/assets/asset.h"
+#include "engine/render/renderer.h"
 #include "kit/hub/pl_manager.h"
 #include "kit/services/i18n_types.h"
 #include "kit/services/services_types.h"
@@ -104,8 +106,12 @@ void UiWorld::BuildLevel(const std::vector<CapsuleSpec>& capsules, bool withAds)
         capsule->unlockLevel = capsules[p].unlockLevel;
         capsule->isReward = capsules[p].isReward;
         capsule->price = capsules[p].price;
+        capsule->skinPrice = capsules[p].skinPrice;
+        capsule->handName = "HAND" + std::to_string(p + 1);
         capsule->iAd = world.CreateGameObject("Ad", c->transform());
+        capsule->hole = world.CreateGameObject("Glass", c->transform())->AddComponent<engine::MeshRenderer>();
     }
+    resources->capsuleSkinMaterial = std::make_shared<engine::Material>();
 
     GameObject* canvas = world.CreateGameObject("UI");
     auto screen = [&](const std::string& name) {
@@ -168,6 +174,14 @@ void UiWorld::BuildLevel(const std::vector<CapsuleSpec>& capsules, bool withAds)
     lab->tPriceAd = world.CreateGameObject("PriceAd", s->transform())->AddComponent<Text>();
     lab->tMoney = world.CreateGameObject("Money", s->transform())->AddComponent<Text>();
     lab->capsulesParent = row->transform();
+    lab->bSkin = MakeButton(s, "Skin");
+    lab->tSkinPrice = world.CreateGameObject("SkinPrice", lab->bSkin->transform())->AddComponent<Text>();
+    lab->iLock = world.CreateGameObject("SkinLock", lab->bSkin->transform());
+    lab->tCapsuleName = world.CreateGameObject("CapsuleName", s->transform())->AddComponent<Text>();
+    lab->tCapsuleLock = world.CreateGameObject("CapsuleLock", s->transform())->AddComponent<Text>();
+    lab->tCapsuleLock->SetText("Level\n{0}");
+    lab->tLockReason = world.CreateGameObject("LockReason", s->transform())->AddComponent<Text>();
+    lab->tLockReason->SetText("Win level {0} to open");
 
     s = screen("Unlock");
     unlock = s->AddComponent<Pellara::MenuUnlock>();

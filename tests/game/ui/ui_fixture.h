@@ -58,6 +58,7 @@ struct CapsuleSpec {
     int unlockLevel = 0;
     bool isReward = false;
     int price = 0;
+    int skinPrice = -1;
 };
 
 class UiWorld : public ::testing::Test {
