@@ -3,7 +3,8 @@
 // version line. Until a correct access code has been entered on the device it shows the access code page; from
 // then on (DEBUG_OPENED stored) it opens on the tools page: the ad mediation debugger, an A/B chooser that
 // resets the device into a chosen sample, and the input entries "Change Interstitial Delay" (the ads manager's
-// interval override, shown as the configured interval until one is set) and "Change Timescale". Game code adds its own entries with AddDirectCustomDebug / AddInputCustomDebug once the kit has started.
+// interval override, shown as the configured interval until one is set) and "Change Timescale". Game code adds
+// its own entries with AddDirectCustomDebug / AddInputCustomDebug once the kit has started.
 //
 // Access code: the typed text is accepted when it equals the configuration's gamePlId (when that is set) or
 // when its SHA-256 digest equals `accessCode`. The template holds only the digest, never the code itself.

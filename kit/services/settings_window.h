@@ -1,9 +1,9 @@
 #pragma once
 // SettingsWindow: the kit's settings panel, built once from its template by the SettingManager and shown on
 // request. Rows for the sound effects, the music (a switch coupled with a 0-10 slider each) and the vibration,
-// a language list with flags, a privacy button (the ads manager's privacy display), a close button, a dark backdrop that also closes, and a
-// version line whose double tap (two taps less than DOUBLE_TAP_SECONDS of unscaled time apart) opens the hidden
-// debug window. A row shows only when the configuration enables its feature; the settings block hides when no
+// a language list with flags, a privacy button (the ads manager's privacy display), a close button, a dark
+// backdrop that also closes, and a version line whose double tap (two taps less than DOUBLE_TAP_SECONDS of
+// unscaled time apart) opens the hidden debug window. A row shows only when the configuration enables its feature; the settings block hides when no
 // row is left.
 //
 // Coupling of a switch and its slider (stored volumes run 0-1, sliders 0-10):
