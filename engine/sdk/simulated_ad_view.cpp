@@ -17,7 +17,7 @@ namespace {
 
 // Canvas units of the portrait reference screen.
 const Vec2 kReference{1248, 2688};
-const Color kBackdrop{0.07f, 0.06f, 0.16f, 0.97f};
+const Color kBackdrop{0.07f, 0.06f, 0.16f, 1};
 const Color kCard{0.32f, 0.2f, 0.62f, 1};
 const Color kBadge{1, 0.8f, 0.15f, 1};
 const Color kInk{0.1f, 0.08f, 0.2f, 1};
@@ -111,7 +111,10 @@ void SimulatedAdView::Build() {
     Image* banner = Panel(world_, root, "Banner", {0.5f, 0}, {0.5f, 0}, {0, 95}, {1180, 170}, kBannerFill);
     banner_ = Ref<GameObject>(banner->gameObject());
     banner->gameObject()->AddComponent<Button>()->onClick.AddListener([this] { sdk_.ClickAd(true); });
-    bannerText_ = Ref<Text>(Label(world_, banner->gameObject(), "Text", {0, 0}, {1140, 150}, 44, kInk, false));
+    Text* bannerText = Label(world_, banner->gameObject(), "Text", {0, 0}, {1140, 150}, 44, kInk, false);
+    bannerText->bestFit = true;
+    bannerText->minSize = 24;
+    bannerText_ = Ref<Text>(bannerText);
 
     Image* debugger = Panel(world_, root, "MediationDebugger", {0, 0}, {1, 1}, {0, 0}, {-120, -400}, kBackdrop);
     debugger_ = Ref<GameObject>(debugger->gameObject());
@@ -163,7 +166,7 @@ void SimulatedAdView::RefreshFullScreen() {
 void SimulatedAdView::RefreshBanner() {
     const std::optional<std::string> network = sdk_.shownBannerNetwork();
     banner_->SetActive(network.has_value());
-    if (network) bannerText_->SetText("SIMULATED BANNER  -  " + *network);
+    if (network) bannerText_->SetText("SIMULATED BANNER - " + *network);
 }
 
 void SimulatedAdView::RefreshDebugger() {

@@ -211,7 +211,7 @@ void MenuLab::LabEnd() {
 void MenuLab::UnlockWithAd() {
     engine::Ref<MenuLab> self(this);
     engine::Ref<Capsule> capsule(GetCapsule(_posValue));
-    RewardedOpportunity(world(), [self, capsule](bool rewarded) {
+    RewardedOpportunity([self, capsule](bool rewarded) {
         if (!rewarded || !self || !capsule) return;
         SetShown(capsule->iAd.Get(), false);
         self->Choice(capsule.Get());
@@ -243,7 +243,7 @@ void MenuLab::ResetChoices() {
 
 void MenuLab::PlayPressed() {
     engine::Ref<MenuLab> self(this);
-    InterstitialOpportunity(world(), [self] {
+    InterstitialOpportunity([self] {
         if (self) self->Play();
     });
 }
@@ -299,7 +299,7 @@ void MenuLab::SkinPressed() {
         if (PLAYER->money() < c->skinPrice) {
             engine::Ref<MenuLab> self(this);
             const int position = _posValue;
-            RewardedOpportunity(world(), [self, position](bool rewarded) {
+            RewardedOpportunity([self, position](bool rewarded) {
                 if (rewarded && self && self->_posValue == position) self->UnlockSkin();
             });
         } else {

@@ -1,7 +1,5 @@
 #include "game/ui/menu_services.h"
 
-#include <memory>
-
 #include "engine/core/world.h"
 #include "engine/ui/text.h"
 #include "game/core/game.h"
@@ -14,63 +12,30 @@
 
 namespace Pellara {
 
-namespace {
-
-// The screens rely on their continuation running once; this holds whatever the ad side does.
-std::function<void()> Once(std::function<void()> action) {
-    auto done = std::make_shared<bool>(false);
-    return [done, action = std::move(action)] {
-        if (*done) return;
-        *done = true;
-        action();
-    };
-}
-
-std::function<void(bool)> Once(std::function<void(bool)> callback) {
-    auto done = std::make_shared<bool>(false);
-    return [done, callback = std::move(callback)](bool ok) {
-        if (*done) return;
-        *done = true;
-        callback(ok);
-    };
-}
-
-} // namespace
-
-void InterstitialOpportunity(engine::World& world, std::function<void()> action) {
-    std::function<void()> once = Once(std::move(action));
-    if (MenuAds* ads = world.Service<MenuAds>()) {
-        ads->ShowInterstitial(once);
-        return;
-    }
+// The ads manager runs each continuation exactly once: after the ad, at once without one, or on a failed display.
+void InterstitialOpportunity(std::function<void()> action) {
     if (Hubwork::PLManager* hub = PLBehaviour::PLMANAGER.Get(); hub && hub->adsManager()) {
-        hub->adsManager()->ShowInterstitial(once, -1, false);
+        hub->adsManager()->ShowInterstitial(std::move(action), -1, false);
         return;
     }
-    once();
+    if (action) action();
 }
 
-void GoHomeAfterInterstitial(engine::World& world) {
-    InterstitialOpportunity(world, [] {
+void GoHomeAfterInterstitial() {
+    InterstitialOpportunity([] {
         if (PLBehaviour::GAME) PLBehaviour::GAME->SetState(States::Home);
     });
 }
 
-void RewardedOpportunity(engine::World& world, std::function<void(bool)> callback) {
-    std::function<void(bool)> once = Once(std::move(callback));
-    if (MenuAds* ads = world.Service<MenuAds>()) {
-        ads->ShowRewarded(once);
-        return;
-    }
+void RewardedOpportunity(std::function<void(bool)> callback) {
     if (Hubwork::PLManager* hub = PLBehaviour::PLMANAGER.Get(); hub && hub->adsManager()) {
-        hub->adsManager()->ShowRewarded(once);
+        hub->adsManager()->ShowRewarded(std::move(callback));
         return;
     }
-    once(false);
+    if (callback) callback(false);
 }
 
-bool IsAdOnScreen(engine::World& world) {
-    if (MenuAds* ads = world.Service<MenuAds>()) return ads->IsInterstitialOrRewardedVisible();
+bool IsAdOnScreen() {
     if (Hubwork::PLManager* hub = PLBehaviour::PLMANAGER.Get(); hub && hub->adsManager())
         return hub->adsManager()->IsInterstitialOrRewardedVisible();
     return false;

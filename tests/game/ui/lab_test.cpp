@@ -59,7 +59,7 @@ TEST_F(Lab, PlayEntersPlayingWithTheMapShown) {
     character->SetArms(1, 2);
     lab->LabEnd();
     lab->bPlay->Press();
-    ASSERT_EQ(ads.interstitials.size(), 1u);
+    ASSERT_EQ(AdsShown(test_support::AdFormat::Interstitial), 1u);
     EXPECT_EQ(game->state(), States::Lab);
     CloseInterstitials();
     EXPECT_EQ(game->state(), States::Playing);
@@ -221,12 +221,12 @@ TEST_F(Lab, ASkinWithoutTheCoinsTakesARewardedAd) {
     lab->bSkin->Press();
     Seconds(0.3);
     lab->bSkin->Press();
-    ASSERT_EQ(ads.rewarded.size(), 1u);
-    ads.rewarded[0](false);
+    ASSERT_EQ(AdsShown(test_support::AdFormat::Rewarded), 1u);
+    CloseRewarded(false);
     EXPECT_FALSE(Pellara::ADataManager::GetBool("SKIN1"));
     lab->bSkin->Press();
-    ASSERT_EQ(ads.rewarded.size(), 2u);
-    ads.rewarded[1](true);
+    ASSERT_EQ(AdsShown(test_support::AdFormat::Rewarded), 2u);
+    CloseRewarded(true);
     EXPECT_TRUE(Pellara::ADataManager::GetBool("SKIN1"));
     EXPECT_EQ(player->money(), 10);
 }
@@ -237,11 +237,11 @@ TEST_F(Lab, PaidCapsulesByAdNeedTheReward) {
     lab->bNext->Press();
     Seconds(0.3);
     lab->bUnlock->Press();
-    ASSERT_EQ(ads.rewarded.size(), 1u);
-    ads.rewarded.front()(false);
+    ASSERT_EQ(AdsShown(test_support::AdFormat::Rewarded), 1u);
+    CloseRewarded(false);
     EXPECT_FALSE(character->armRReady());
     lab->bUnlock->Press();
-    ads.rewarded.back()(true);
+    CloseRewarded(true);
     EXPECT_TRUE(character->armRReady());
     EXPECT_EQ(character->armR->id(), 2);
 }
