@@ -60,6 +60,18 @@ float Triangle(float px, float py, float ax, float ay, float bx, float by, float
 
 float Union(float a, float b) { return std::min(a, b); }
 
+// Signed distance to a closed polygon (even-odd inside test), so a concave outline has no seams inside.
+float Polygon(float px, float py, const float (*corners)[2], int count) {
+    float d = 1e9f;
+    bool inside = false;
+    for (int i = 0, j = count - 1; i < count; j = i++) {
+        const float ax = corners[j][0], ay = corners[j][1], bx = corners[i][0], by = corners[i][1];
+        d = std::min(d, Capsule(px, py, ax, ay, bx, by, 0));
+        if ((by > py) != (ay > py) && px < (ax - bx) * (py - by) / (ay - by) + bx) inside = !inside;
+    }
+    return inside ? -d : d;
+}
+
 // A layer: a shape's distance and its colour; later layers are painted over earlier ones.
 struct Layer {
     std::function<float(float, float)> d;
@@ -94,22 +106,15 @@ std::vector<Layer> Layers(const SpriteSpec& s) {
         return {{box([](float x, float y) { return RoundBox(x, y, 50, 50, 48, 36, 14); }), s.color},
                 {box([](float x, float y) { return Triangle(x, y, 38, 30, 70, 50, 38, 70); }), s.accent}};
     if (s.shape == "star") {
-        // Five points around (50, 52): each point a triangle on the inner pentagon, the pentagon as five more.
+        // Five points around (50, 54): a ten-corner polygon alternating outer and inner radii.
         auto star = [](float x, float y) {
             constexpr float kPi = 3.14159265f;
-            float outer[5][2], inner[5][2];
-            for (int i = 0; i < 5; ++i) {
-                const float a = -kPi / 2 + static_cast<float>(i) * 2 * kPi / 5, b = a + kPi / 5;
-                outer[i][0] = 50 + 48 * std::cos(a), outer[i][1] = 54 + 48 * std::sin(a);
-                inner[i][0] = 50 + 20 * std::cos(b), inner[i][1] = 54 + 20 * std::sin(b);
+            float corners[10][2];
+            for (int i = 0; i < 10; ++i) {
+                const float a = -kPi / 2 + static_cast<float>(i) * kPi / 5, r = i % 2 == 0 ? 48.0f : 20.0f;
+                corners[i][0] = 50 + r * std::cos(a), corners[i][1] = 54 + r * std::sin(a);
             }
-            float d = 1e9f;
-            for (int i = 0; i < 5; ++i) {
-                const int prev = (i + 4) % 5;
-                d = Union(d, Triangle(x, y, outer[i][0], outer[i][1], inner[i][0], inner[i][1], inner[prev][0], inner[prev][1]));
-                d = Union(d, Triangle(x, y, 50, 54, inner[prev][0], inner[prev][1], inner[i][0], inner[i][1]));
-            }
-            return d;
+            return Polygon(x, y, corners, 10);
         };
         return {{box(star), s.color}};
     }
