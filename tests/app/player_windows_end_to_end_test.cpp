@@ -11,6 +11,8 @@
 #include <random>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/log.h"
 #include "engine/prefs/player_prefs.h"
 
@@ -148,6 +150,32 @@ TEST_F(PlayerWindows, TheRatePopupAtLevelFourGivesOneHundredCoins) {
     engine::PlayerPrefs prefs(engine::PlayerPrefsSettings{(dir / "prefs.sqlite").string()}, log);
     EXPECT_EQ(prefs.GetInt("MONEY1", 0), 150);
     EXPECT_EQ(prefs.GetInt("RATE_POPUP_DONE1", 0), 1);
+}
+
+// A tester resets the device into an A/B sample: the program ends by itself with status 0, and the store on disk
+// holds the chosen sample and nothing else of the game or the kit.
+TEST_F(PlayerWindows, ChoosingAnABSampleErasesTheStoreAndEndsTheProgramCleanly) {
+    const fs::path assets = dir / "assets";
+    fs::copy(fs::path(PELLARA_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
+    nlohmann::json config = nlohmann::json::parse(std::ifstream(assets / "PLConfigData.json"));
+    config["ABSamples"] = {"bigger_coins"};
+    std::ofstream(assets / "PLConfigData.json") << config.dump(2);
+
+    const std::string d = std::string(kSettings) + "/Debug";
+    const std::string version = std::string(kSettings) + "/Panel/Main/Version";
+    ProgramRun run = Play(std::string(kAtHome) + "tap UI/Home/Setting\nwait-for " + version + "\ntap " + version +
+                              "\ntap " + version + "\nwait-for " + d + "/Password/Panel/Code\ntap " + d +
+                              "/Password/Panel/Code\ntype pellara\ntap " + d + "/Password/Panel/Ok\nwait-for " + d +
+                              "/Tools/Panel/Entries/ChooseAB\ntap " + d + "/Tools/Panel/Entries/ChooseAB\nwait-for " + d +
+                              "/AB/Panel/Ok\ntap " + d + "/AB/Panel/Ok\nwait 5\nquit\n",
+                          "--assets " + assets.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("the application quits"), std::string::npos) << run.output;
+    engine::Log log;
+    engine::PlayerPrefs prefs(engine::PlayerPrefsSettings{(dir / "prefs.sqlite").string()}, log);
+    EXPECT_EQ(prefs.GetString("PL_PLAYER_SAMPLE1", ""), "1-control");
+    for (const char* key : {"DEBUG_OPENED1", "PL_PLAYER_LAUNCH_COUNT1", "TIMESTAMP1", "LEVEL1", "CapsuleLocked31"})
+        EXPECT_FALSE(prefs.HasKey(key)) << key;
 }
 
 TEST_F(PlayerWindows, AScriptThatCannotGoOnEndsTheRunWithAnError) {
