@@ -254,5 +254,17 @@ TEST_F(AdSim, TheOverlayMarksTheAdAsSimulatedAndOffersCloseOnlyWhenAllowed) {
     EXPECT_FALSE(sdk().shownAd());
     EXPECT_FALSE(close->gameObject()->activeInHierarchy());
     EXPECT_EQ(inter.seen.back(), "hidden Only Network");
+
+    sdk().ShowMediationDebugger();
+    world.Frame();
+    engine::Button* done = sims->adView()->debuggerCloseButton();
+    ASSERT_TRUE(done->gameObject()->activeInHierarchy());
+    texts.clear();
+    for (engine::Text* t : overlay->GetComponentsInChildren<engine::Text>()) texts += t->text() + "|";
+    EXPECT_NE(texts.find("INTER/i: idle"), std::string::npos) << texts;
+    done->onClick.Invoke(world.registry(), world.log());
+    world.Frame();
+    EXPECT_FALSE(sdk().mediationDebuggerOpen());
+    EXPECT_FALSE(done->gameObject()->activeInHierarchy());
     sims.reset(); // the overlay goes before the UI
 }
