@@ -35,6 +35,7 @@
 #include "kit/hub/pl_config.h"
 #include "kit/hub/pl_data_manager.h"
 #include "kit/hub/pl_manager.h"
+#include "kit/services/i18n_types.h"
 #include "kit/services/services_types.h"
 #include "kit/services/sound_manager.h"
 #include "shared/store/a_resources_manager.h"

@@ -419,3 +419,28 @@ TEST_F(AdsKit, PrivacyGoesThroughTheConsentFlowOnlyInTheConsentRegion) {
 }
 
 } // namespace ads_test
+
+namespace ads_test {
+
+// The shipped hub template and configuration: the ads manager with its two images, all three formats on.
+TEST_F(AdsKit, TheShippedTemplateStartsEveryFormat) {
+    RegisterHubLoaders(*db);
+    RegisterI18nTypes(world->registry());
+    PLManager* shipped = PLBootstrapper::ExecutePLManager(*world);
+    ASSERT_NE(shipped, nullptr);
+    AdsManager* manager = shipped->adsManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(manager->iInterstitial && manager->iBanner);
+    EXPECT_FALSE(manager->iBanner->gameObject()->activeSelf());
+    EXPECT_FALSE(shipped->plConfig->AndroidInterstitial.empty());
+    EXPECT_TRUE(manager->dataPrivacyUrl.ends_with("/privacy-policy")) << manager->dataPrivacyUrl;
+    Frames(1);
+    EXPECT_EQ(sdk.initializeCalls, 1);
+    sdk.FinishInitialization();
+    EXPECT_TRUE(manager->isEnableInterstitial() && manager->isEnableRewarded() && manager->isEnableBanner());
+    EXPECT_TRUE(manager->iBanner->gameObject()->activeSelf());
+    EXPECT_FLOAT_EQ(manager->iBanner->color().a, 1.0f);
+    EXPECT_TRUE(shipped->mmpManager()->IsInit());
+}
+
+} // namespace ads_test
