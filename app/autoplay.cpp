@@ -29,6 +29,7 @@ constexpr int kTapFinger = 0;
 constexpr int kAimFinger = 1;
 constexpr double kPressInterval = 0.6; // real seconds between two taps
 constexpr double kStuckAfter = 120;    // game seconds in one state without a way forward
+constexpr double kLevelStuckAfter = 600; // game seconds of one level: far beyond any map's longest fight
 } // namespace
 
 struct Autoplay::Impl {
@@ -192,8 +193,11 @@ struct Autoplay::Impl {
             break;
         case Pellara::States::None: break;
         }
-        // A level may take long; any other screen that offers nothing to press for long is a fault.
-        if (!moving && now != Pellara::States::Playing && world.time().time - stateSince > kStuckAfter) {
+        // A level may take long, but not for ever; any other screen that offers nothing to press for long is a
+        // fault.
+        const double inState = world.time().time - stateSince;
+        if ((now == Pellara::States::Playing && inState > kLevelStuckAfter) ||
+            (!moving && now != Pellara::States::Playing && inState > kStuckAfter)) {
             std::printf("autoplay: stuck in state %s\n", Pellara::StateName(now));
             stuck = true;
             world.RequestQuit();

@@ -7,6 +7,10 @@
 
 namespace pellara_app {
 
+// SIGINT and SIGTERM end the run cleanly, SIGUSR1 and SIGUSR2 send it to the background and back; a signal that
+// arrives before the frame loop waits for it. Called first thing in main.
+void InstallSignalHandlers();
+
 class Program {
 public:
     explicit Program(Options options);

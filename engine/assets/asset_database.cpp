@@ -112,7 +112,13 @@ void AssetDatabase::Add(std::type_index type, std::shared_ptr<Asset> asset) {
 
 void AssetDatabase::ReportError(const std::string& file, const std::string& pointer, const std::string& message) {
     lastError_ = file + (pointer.empty() ? "" : ": " + pointer) + ": " + message;
+    ++brokenFiles_;
     log_.Error(lastError_);
+}
+
+void AssetDatabase::CountBrokenFile(const std::string& line) {
+    lastError_ = line;
+    ++brokenFiles_;
 }
 
 } // namespace engine

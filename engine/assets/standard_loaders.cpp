@@ -3,6 +3,7 @@
 
 #include "engine/assets/asset_database.h"
 #include "engine/assets/prefab.h"
+#include "engine/core/json_text.h"
 
 namespace engine {
 
@@ -49,24 +50,28 @@ bool ReadColor(const json& j, Color& out) {
     if (j.is_string()) return ParseHtmlColor(j.get_ref<const std::string&>().c_str(), out);
     if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return false;
     float c[4] = {1, 1, 1, 1};
-    for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) return false;
-        c[i] = j[i].get<float>();
-    }
+    for (size_t i = 0; i < j.size(); ++i)
+        if (!JsonToFloat(j[i], c[i])) return false;
     out = {c[0], c[1], c[2], c[3]};
     return true;
 }
 
 bool ReadVec2(const json& j, Vec2& out) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
-    out = {j[0].get<float>(), j[1].get<float>()};
+    Vec2 v;
+    if (!j.is_array() || j.size() != 2 || !JsonToFloat(j[0], v.x) || !JsonToFloat(j[1], v.y)) return false;
+    out = v;
     return true;
 }
 
 std::shared_ptr<Asset> LoadMaterial(const AssetFile& file, AssetDatabase& db) {
-    json j = json::parse(file.bytes, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        db.ReportError(file.fullPath, "", "not a JSON object");
+    json j;
+    JsonTextError error;
+    if (!ReadJsonText(file.bytes, j, error)) {
+        db.ReportError(file.fullPath, error.pointer.empty() ? "/" : error.pointer, error.message);
+        return nullptr;
+    }
+    if (!j.is_object()) {
+        db.ReportError(file.fullPath, "/", "a material must be a JSON object");
         return nullptr;
     }
     auto m = std::make_shared<Material>();
@@ -88,7 +93,7 @@ std::shared_ptr<Asset> LoadMaterial(const AssetFile& file, AssetDatabase& db) {
             }
         } else ok = false;
         if (!ok) {
-            db.ReportError(file.fullPath, "/" + key, "unknown field or wrong value");
+            db.ReportError(file.fullPath, "/" + JsonPointerToken(key), "unknown field or wrong value");
             return nullptr;
         }
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
 #include <exception>
 
 namespace engine {
@@ -431,10 +432,19 @@ void World::RunUpdate(bool late) {
 }
 
 void World::Frame() {
+    if (paused_) {
+        RunHooks(FramePhase::Background);
+        return;
+    }
     const double now = clock_->Now();
-    const double realDelta = clockStarted_ ? std::max(0.0, now - lastClock_) : 0.0;
+    double realDelta = clockStarted_ ? std::max(0.0, now - lastClock_) : 0.0;
+    // The time spent in the background is not the game's: the first frame back lasts as long as the last one
+    // before it, so the game goes on exactly where it stopped.
+    if (resuming_) realDelta = lastRealDelta_;
+    resuming_ = false;
     clockStarted_ = true;
     lastClock_ = now;
+    lastRealDelta_ = realDelta;
     const double gameDelta = std::min(realDelta, static_cast<double>(time_.maximumDeltaTime)) * time_.timeScale;
     time_.unscaledDeltaTime = static_cast<float>(realDelta);
     time_.unscaledTime += realDelta;
@@ -475,7 +485,14 @@ void World::Frame() {
 }
 
 void World::SetApplicationPaused(bool paused) {
+    if (paused == paused_) return;
     paused_ = paused;
+    if (!paused) resuming_ = clockStarted_;
+    char line[128];
+    std::snprintf(line, sizeof line, "%s at frame %lld, game time %.3f s",
+                  paused ? "The application goes to the background" : "The application is back",
+                  static_cast<long long>(time_.frameCount), time_.time);
+    log_.Info(line);
     std::vector<Ref<Component>> targets;
     for (const auto& go : objects_) {
         if (!go->activeInHierarchy()) continue;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -264,9 +265,13 @@ std::array<RumbleShape, kHapticPresetCount> HapticsSettings::DefaultHapticPreset
 
 bool ReadSdkSimulationSettings(const std::string& text, const std::string& fileName, SdkSimulationSettings& out,
                                Log& log) {
-    const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
-        log.Error(fileName + ": : not a JSON object of SDK settings; ignoring the file");
+    nlohmann::json root;
+    if (engine::JsonTextError error; !engine::ReadJsonText(text, root, error)) {
+        log.Error(fileName + ": " + error.Describe() + "; ignoring the file");
+        return false;
+    }
+    if (!root.is_object()) {
+        log.Error(fileName + ": /: not a JSON object of SDK settings; ignoring the file");
         return false;
     }
     bool ok = true;
@@ -295,8 +300,10 @@ bool ReadSdkSimulationSettings(const std::string& text, const std::string& fileN
     return ok;
 }
 
-SdkSimulationSettings LoadSdkSimulationSettings(const std::string& assetsDir, const std::string& dataDir, Log& log) {
+SdkSimulationSettings LoadSdkSimulationSettings(const std::string& assetsDir, const std::string& dataDir, Log& log,
+                                                bool* allRead) {
     SdkSimulationSettings settings;
+    if (allRead) *allRead = true;
     auto readOver = [&](const std::filesystem::path& path) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) return;
@@ -305,9 +312,10 @@ SdkSimulationSettings LoadSdkSimulationSettings(const std::string& assetsDir, co
         text << in.rdbuf();
         if (!in) {
             log.Error(path.string() + ": cannot read the SDK settings; ignoring the file");
+            if (allRead) *allRead = false;
             return;
         }
-        ReadSdkSimulationSettings(text.str(), path.string(), settings, log);
+        if (!ReadSdkSimulationSettings(text.str(), path.string(), settings, log) && allRead) *allRead = false;
     };
     if (!assetsDir.empty()) readOver(std::filesystem::path(assetsDir) / kSdkSettingsAssetPath);
     if (!dataDir.empty()) readOver(std::filesystem::path(dataDir) / kSdkSettingsFileName);

@@ -113,7 +113,9 @@ bool ReadSdkSimulationSettings(const std::string& text, const std::string& fileN
                                Log& log);
 
 // The defaults, then <assetsDir>/Settings/SdkSimulation.json, then <dataDir>/sdk-settings.json, each read over
-// the last when it exists. Either folder may be empty (skipped).
-SdkSimulationSettings LoadSdkSimulationSettings(const std::string& assetsDir, const std::string& dataDir, Log& log);
+// the last when it exists. Either folder may be empty (skipped). `allRead`, when given, tells whether every file
+// that exists was read without an error.
+SdkSimulationSettings LoadSdkSimulationSettings(const std::string& assetsDir, const std::string& dataDir, Log& log,
+                                                bool* allRead = nullptr);
 
 } // namespace engine

@@ -1,5 +1,6 @@
 // The real program, headless, reporting its session to a local games API.
 #include <gtest/gtest.h>
+#include "tests/app/program_process.h"
 #include "tests/support/local_http_server.h"
 #include "engine/core/log.h"
 #include "engine/prefs/player_prefs.h"
@@ -11,12 +12,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <optional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -126,54 +129,97 @@ TEST(KitEndToEnd, APlayedLevelIsReportedWithItsStartAndItsEnd) {
 TEST(KitEndToEnd, GoingToTheBackgroundEndsTheSessionAndReturningStartsANewOne) {
     Receiver api;
     const std::string dir = TempDir();
-    const std::string base = "http://127.0.0.1:" + std::to_string(api.port());
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        execl(PELLARA_EXE, PELLARA_EXE, "--headless", "--frames", "1000000", "--data-dir", dir.c_str(), "--api-base",
-              base.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    // A failed assertion must not leave the program running.
-    struct Reaper {
-        pid_t pid;
-        bool reaped = false;
-        ~Reaper() {
-            if (reaped) return;
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    } reaper{child};
-    auto waitFor = [&](size_t documents) {
-        for (int i = 0; i < 1200 && api.Count() < documents; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return api.Count() >= documents;
+    test_support::ProgramProcess program({"--headless", "--autoplay", "1", "--seed", "3", "--data-dir", dir,
+                                          "--api-base", "http://127.0.0.1:" + std::to_string(api.port())},
+                                         dir + "/output.txt");
+    ASSERT_TRUE(program.started());
+    const std::string log = dir + "/pellara.log";
+    auto logHas = [&](const std::string& text) {
+        return test_support::ReadWholeFile(log).find(text) != std::string::npos;
     };
-    // The first frame builds the first map copy's navmesh and logs it: the loop is running from then on.
-    auto running = [&] {
-        std::ifstream log(dir + "/pellara.log");
-        std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-        return text.find("navmesh of") != std::string::npos;
-    };
-    for (int i = 0; i < 600 && !running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(running());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Seconds into the session: the level has started.
+    ASSERT_TRUE(test_support::WaitUntil([&] { return program.OutputContains("autoplay: level 1 started"); }))
+        << program.Output();
     EXPECT_EQ(api.Count(), 0u) << "nothing is sent while the session runs";
-    kill(child, SIGUSR1);
-    EXPECT_TRUE(waitFor(1)) << "going to the background sends the session";
-    kill(child, SIGUSR2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    kill(child, SIGTERM);
-    int status = 0;
-    waitpid(child, &status, 0);
-    reaper.reaped = true;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_TRUE(waitFor(2));
+    program.Signal(SIGUSR1);
+    ASSERT_TRUE(test_support::WaitUntil([&] { return logHas("goes to the background"); })) << program.Output();
+    EXPECT_TRUE(test_support::WaitUntil([&] { return api.Count() >= 1; })) << "going to the background sends the session";
+    program.Signal(SIGUSR2);
+    ASSERT_TRUE(test_support::WaitUntil([&] { return logHas("The application is back"); })) << program.Output();
+    program.Signal(SIGTERM); // or the level ends and with it the run: either way a clean end
+    EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+    ASSERT_TRUE(test_support::WaitUntil([&] { return api.Count() >= 2; })) << "quitting sends the second session";
     const auto got = api.Requests();
     const auto first = nlohmann::json::parse(got[0].body)["session"];
     const auto second = nlohmann::json::parse(got[1].body)["session"];
     EXPECT_NE(first["key"], second["key"]) << "the return opened a new session";
     EXPECT_GT(first["playtime"].get<double>(), 0);
     std::filesystem::remove_all(dir);
+}
+
+namespace {
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0) out.push_back(line);
+    return out;
+}
+} // namespace
+
+TEST(KitEndToEnd, TheBackgroundPausesALevelAndTheReturnResumesItWhereItStopped) {
+    Receiver api;
+    const std::string url = "http://127.0.0.1:" + std::to_string(api.port());
+    const std::string quietDir = TempDir();
+    // The same level played without a break, for comparison.
+    auto uninterrupted = std::async(std::launch::async, [&] {
+        std::string out;
+        RunProgram("--headless --autoplay 1 --seed 3 --data-dir " + quietDir + " --api-base " + url + "/quiet", &out);
+        return out;
+    });
+    const std::string dir = TempDir();
+    test_support::ProgramProcess program(
+        {"--headless", "--autoplay", "1", "--seed", "3", "--data-dir", dir, "--api-base", url}, dir + "/output.txt");
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(test_support::WaitUntil([&] { return program.OutputContains("autoplay: level 1 started"); }))
+        << program.Output();
+    program.Signal(SIGUSR1);
+    ASSERT_TRUE(test_support::WaitUntil([&] { return program.OutputContains("goes to the background"); }))
+        << program.Output();
+    auto toMine = [&] {
+        size_t n = 0;
+        for (const auto& r : api.Requests()) n += r.path.rfind("/quiet", 0) == 0 ? 0 : 1;
+        return n;
+    };
+    ASSERT_TRUE(test_support::WaitUntil([&] { return toMine() >= 1; })) << "going to the background sends the session";
+    program.Signal(SIGUSR2);
+    EXPECT_EQ(program.WaitForExit(std::chrono::minutes(4)), 0) << program.Output();
+
+    const std::string out = program.Output();
+    const std::string quiet = uninterrupted.get();
+    // Away, no frame ran and no game time passed; back, the level went on as if nothing had happened.
+    const std::regex away("goes to the background at (frame \\d+, game time [0-9.]+ s)");
+    const std::regex back("is back at (frame \\d+, game time [0-9.]+ s)");
+    std::smatch left, returned;
+    ASSERT_TRUE(std::regex_search(out, left, away)) << out;
+    ASSERT_TRUE(std::regex_search(out, returned, back)) << out;
+    EXPECT_EQ(left[1], returned[1]);
+    EXPECT_EQ(LinesStartingWith(out, "autoplay:"), LinesStartingWith(quiet, "autoplay:")) << out << quiet;
+
+    std::vector<nlohmann::json> sessions;
+    for (const auto& r : api.Requests())
+        if (r.path.rfind("/quiet", 0) != 0) sessions.push_back(nlohmann::json::parse(r.body)["session"]);
+    ASSERT_EQ(sessions.size(), 2u);
+    const nlohmann::json& before = sessions[0]["levelsData"]["levels"];
+    const nlohmann::json& after = sessions[1]["levelsData"]["levels"];
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(before[0]["status"], "START");
+    EXPECT_EQ(before[1]["status"], "PAUSE");
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0]["status"], "UNPAUSE");
+    EXPECT_TRUE(after[1]["status"] == "WIN" || after[1]["status"] == "LOSE") << after;
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(quietDir);
 }
 
 TEST(KitEndToEnd, ClosedPortStillEndsCleanlyAndFast) {
