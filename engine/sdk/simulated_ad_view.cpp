@@ -165,7 +165,8 @@ void SimulatedAdView::RefreshFullScreen() {
 
 void SimulatedAdView::RefreshBanner() {
     const std::optional<std::string> network = sdk_.shownBannerNetwork();
-    banner_->SetActive(network.has_value());
+    // A full-screen ad covers the banner, as on a phone.
+    banner_->SetActive(network.has_value() && !sdk_.shownAd());
     if (network) bannerText_->SetText("SIMULATED BANNER - " + *network);
 }
 
