@@ -118,6 +118,12 @@ std::vector<Layer> Layers(const SpriteSpec& s) {
         };
         return {{box(star), s.color}};
     }
+    if (s.shape == "switchon" || s.shape == "switchoff") {
+        // A pill with its knob (the accent colour) at the right when on, at the left when off.
+        const float r = h / 2, knobX = s.shape == "switchon" ? w - r : r;
+        return {{[w, h, r](float x, float y) { return RoundBox(x, y, w / 2, h / 2, w / 2, h / 2, r); }, s.color},
+                {[knobX, r](float x, float y) { return Disc(x, y, knobX, r, r * 0.78f); }, s.accent}};
+    }
     if (s.shape == "cross")
         return {{box([](float x, float y) { return Union(Capsule(x, y, 18, 18, 82, 82, 10), Capsule(x, y, 82, 18, 18, 82, 10)); }),
                  s.color}};
@@ -160,7 +166,8 @@ bool ParseSheet(const std::string& text, std::vector<SpriteSpec>& out, std::stri
         error = "expected {\"sprites\": [...]}";
         return false;
     }
-    static const char* shapes[] = {"roundrect", "circle", "coin", "back", "lock", "ad", "play", "star", "cross", "hand"};
+    static const char* shapes[] = {"roundrect", "circle", "coin", "back", "lock", "ad", "play", "star", "cross",
+                                   "switchon", "switchoff", "hand"};
     for (size_t i = 0; i < j["sprites"].size(); ++i) {
         const json& e = j["sprites"][i];
         const std::string where = "/sprites/" + std::to_string(i);
