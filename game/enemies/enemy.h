@@ -1,7 +1,8 @@
 #pragma once
 // Enemy: one opponent of a step. It waits until the player lands on its step (Activate), then runs at the
 // player's character on the navmesh; within `range` of the player while the game is Playing it stops and kills
-// (the player loses 0.5 s later) unless the player is invincible.
+// (the player loses 0.5 s later) unless the player is invincible. Once the game leaves Playing, a chasing enemy
+// halts where it stands.
 // Contacts: the tag of the other collider decides, first match in this order ("contact begins" = trigger enter,
 // "per tick" = every physics step of overlap):
 //   "Destroyer" begins  Die(), ignored while held by a kraken arm

@@ -81,9 +81,11 @@ void LevelWorld::BuildLevel() {
     ASSERT_EQ(game->state(), Pellara::States::Home);
 }
 
-void LevelWorld::SetScreenHeight(int height) {
-    platform->SetScreenSize(height * 1248 / 2688, height);
-    input.SetScreenSize(height * 1248 / 2688, height);
+void LevelWorld::SetScreenHeight(int height) { SetScreenSize(height * 1248 / 2688, height); }
+
+void LevelWorld::SetScreenSize(int width, int height) {
+    platform->SetScreenSize(width, height);
+    input.SetScreenSize(width, height);
 }
 
 void LevelWorld::Frames(int n) {
