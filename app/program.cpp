@@ -177,6 +177,8 @@ int Program::Run() {
     // the same renderer draws offscreen.
     engine::RenderSettings renderSettings;
     renderSettings.headless = options_.headless;
+    // Headless, only a screenshot is ever looked at: without one, frames are simulated and not drawn.
+    renderSettings.drawFrames = !options_.headless || !options_.screenshot.empty();
     p.render = std::make_unique<engine::RenderSystem>(world, renderSettings);
     if (!p.render->ok() && !options_.headless) {
         world.log().Warning("No window could be opened (" + p.render->error() + "); running offscreen");

@@ -296,7 +296,7 @@ const Material& DefaultMaterial() {
 
 void RenderSystem::Render() {
     Impl& m = *impl_;
-    if (!m.ok) {
+    if (!m.ok || !m.settings.drawFrames) {
         m.uiRenderer.Clear();
         return;
     }

@@ -35,6 +35,8 @@ struct RenderSettings {
     std::string title = "Pellara";
     bool headless = false; // offscreen driver and target, no visible window
     bool vsync = true;     // windowed only
+    // False: frames are not drawn (a headless run nobody looks at); the context and the UI still work.
+    bool drawFrames = true;
 };
 
 struct FogSettings {
