@@ -9,6 +9,8 @@
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 #include "engine/render/camera.h"
+#include "engine/sdk/simulated_ad_mediation_sdk.h"
+#include "engine/sdk/simulated_ad_view.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "game/core/data_manager.h"
@@ -60,6 +62,7 @@ int StandingEnemies(const Pellara::Map& map) {
     if (root->childCount() == 0) return 0;
     return static_cast<int>(root->GetChild(0)->gameObject()->GetComponentsInChildren<Pellara::Enemy>(true).size());
 }
+constexpr double kLevelStuckAfter = 600; // game seconds of one level: far beyond any map's longest fight
 } // namespace
 
 struct Autoplay::Impl {
@@ -91,6 +94,7 @@ struct Autoplay::Impl {
     engine::Vec2 aimAt{0};
     engine::Ref<Pellara::Enemy> target;
     double targetSince = 0;
+    double tappedAdAt = -1; // display time of the last ad the viewer tapped
 
     // The power buttons whose clicks are counted as shots.
     struct Counted {
@@ -297,6 +301,28 @@ struct Autoplay::Impl {
         std::fflush(stdout);
     }
 
+    // While a simulated full-screen ad is on screen: true, and the viewer watches it to its end (the reward
+    // included), taps it when the simulation's draw says so, then closes it.
+    bool WatchAd() {
+        auto* ads = world.Service<engine::SimulatedAdMediationSdk>();
+        if (!ads || !ads->shownAd()) return false;
+        const engine::SimulatedAdMediationSdk::ShownAd& ad = *ads->shownAd();
+        if (ad.closing) return true;
+        if (tappedAdAt != ad.shownAt && ads->ViewerTaps()) {
+            tappedAdAt = ad.shownAt;
+            ads->ClickAd();
+        }
+        const bool rewarded = ad.info.format == engine::AdFormat::Rewarded;
+        const bool ended = ads->now() >= ad.shownAt + ad.length && (!rewarded || ad.rewardEarned);
+        if (!ended || ads->now() < ad.closableAt) return true;
+        auto* view = world.Service<engine::SimulatedAdView>();
+        if (view && view->closeButton())
+            Press(view->closeButton());
+        else
+            ads->CloseAd();
+        return true;
+    }
+
     void Report(Pellara::Game& game, const char* outcome) {
         ++played;
         if (game.map()) kills = enemiesAtStart - StandingEnemies(*game.map());
@@ -309,6 +335,10 @@ struct Autoplay::Impl {
         Pellara::Game* game = Pellara::PLBehaviour::GAME.Get();
         if (!game || !input()) return;
         ReleaseTap();
+        if (WatchAd()) {
+            StopAiming();
+            return;
+        }
         const Pellara::States now = game->state();
         if (now != state) {
             if (now == Pellara::States::Playing) Started(*game);
@@ -349,8 +379,11 @@ struct Autoplay::Impl {
             break;
         case Pellara::States::None: break;
         }
-        // A level may take long; any other screen that offers nothing to press for long is a fault.
-        if (!moving && now != Pellara::States::Playing && world.time().time - stateSince > kStuckAfter) {
+        // A level may take long, but not for ever; any other screen that offers nothing to press for long is a
+        // fault.
+        const double inState = world.time().time - stateSince;
+        if ((now == Pellara::States::Playing && inState > kLevelStuckAfter) ||
+            (!moving && now != Pellara::States::Playing && inState > kStuckAfter)) {
             std::printf("autoplay: stuck in state %s\n", Pellara::StateName(now));
             stuck = true;
             world.RequestQuit();

@@ -197,6 +197,7 @@ void PowersFireInALevel(benchmark::State& state) {
         state.counters["median_us"] = samples[samples.size() / 2];
         state.counters["p99_us"] = samples[samples.size() * 99 / 100];
         // Enemies the power took out of the step per minute of game time: the powers did hit.
+        state.counters["budget"] = 100; // microseconds: a tenth of a millisecond per frame
         state.counters["kills_per_min"] = killed * 3600.0 / static_cast<double>(samples.size());
     }
 }
