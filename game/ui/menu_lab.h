@@ -63,7 +63,8 @@ public:
 
     // Once, from the game's start: previous hands cleared, Play hidden, room shown, buttons wired.
     void Init();
-    // Entry into Lab (and the reset button): back to the first capsule with plain hands.
+    // Entry into Lab (and the reset button): every power under the character reset, back to the first capsule
+    // with plain hands.
     void Reset();
     // Activates the room (the parent of capsulesParent).
     void ShowCapsuleRoom();
@@ -109,6 +110,7 @@ public:
     void OnEnable() override;
 
 private:
+    void ResetPowers();
     void ShowPreviousHandsIfSet();
     void LoadSkins();
     // Name, lock label and lock reason of the capsule in front.

@@ -12,6 +12,12 @@
 //   - the languages of I18n/I18nCatalog.json: each has its game file I18n/XX.json, its kit file I18nBase/XX.json
 //     and its flag Sprites/I18n/XX.png; every file is an object of texts holding every key of the English one,
 //     and every character of every text has a glyph in each UI font face (regular and bold).
+//   - every hand from index 1 of every Arm carries a Power (a component type the game registers as one), and
+//     every asset a power names exists;
+//   - every event of every clip an Animator's controller plays (in the scene, the maps and the spawned
+//     templates) has a receiver: a component on the Animator's object with a method of that name;
+//   - every tag a spawned template (the prefabs the powers name, the named templates) carries is "Untagged" or
+//     one of the contact tags the enemy reacts to.
 #include <filesystem>
 #include <string>
 #include <vector>
