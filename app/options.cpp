@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 
@@ -13,6 +14,20 @@ bool ParseCount(const std::string& text, long long max, long long& out) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (ec != std::errc() || end != text.data() + text.size() || v < 0 || v > max) return false;
     out = v;
+    return true;
+}
+
+// "a,b" into {"a", "b"}; false unless there are exactly two names or numbers.
+bool ParseHandPair(const std::string& text, std::vector<std::string>& out) {
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos) return false;
+    std::vector<std::string> pair = {text.substr(0, comma), text.substr(comma + 1)};
+    for (const std::string& hand : pair) {
+        if (hand.empty()) return false;
+        for (char c : hand)
+            if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    }
+    out = std::move(pair);
     return true;
 }
 
@@ -30,9 +45,15 @@ std::string UsageText() {
            "  --assets DIR          the assets folder\n"
            "  --frames N            stop after N frames\n"
            "  --screenshot FILE     write the last frame to FILE (.png); headless, the one frame drawn\n"
+           "  --input-script FILE   play the taps and checks of FILE into the run (see the README)\n"
            "  --api-base URL        base address of the games API (ends in /v)\n"
            "  --log-level L         info, warning or error\n"
            "  --dev-build           a test build: keeps diagnostic switches, honours a forced A/B sample\n"
+           "  --level N             start at level N, which plays the N-th map (past the last map, a drawn one)\n"
+           "  --hands RIGHT,LEFT    the autoplay player takes these hands in the lab, open or not: names\n"
+           "                        (kraken, crab, werewolf, ...) or capsule numbers from 1\n"
+           "  --no-aim              the autoplay player fires without aiming (does a map ask for aim?)\n"
+           "  --list-hands          print the hands --hands takes (number and name) and stop\n"
            "  --help, --version\n";
 }
 
@@ -90,12 +111,37 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 r.error = "option --screenshot needs a file name ending in .png, not '" + o.screenshot + "'";
                 return r;
             }
+        } else if (a == "--input-script") {
+            if (!value(o.inputScript)) return r;
+            if (o.inputScript.empty()) {
+                r.error = "option --input-script needs a file";
+                return r;
+            }
         } else if (a == "--api-base") {
             if (!value(o.apiBase)) return r;
             if (o.apiBase.rfind("http://", 0) != 0 && o.apiBase.rfind("https://", 0) != 0) {
                 r.error = "option --api-base needs an http:// or https:// address, not '" + o.apiBase + "'";
                 return r;
             }
+        } else if (a == "--level") {
+            std::string text;
+            if (!value(text)) return r;
+            if (!ParseCount(text, 100000, n) || n < 1) {
+                r.error = "option --level needs a level from 1 to 100000, not '" + text + "'";
+                return r;
+            }
+            o.level = static_cast<int>(n);
+        } else if (a == "--hands") {
+            std::string text;
+            if (!value(text)) return r;
+            if (!ParseHandPair(text, o.hands)) {
+                r.error = "option --hands needs two hands, RIGHT,LEFT (names like kraken or numbers), not '" + text + "'";
+                return r;
+            }
+        } else if (a == "--no-aim") {
+            o.noAim = true;
+        } else if (a == "--list-hands") {
+            o.listHands = true;
         } else if (a == "--log-level") {
             if (!value(o.logLevel)) return r;
             engine::LogLevel level;
@@ -108,6 +154,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             return r;
         }
     }
+    if ((!o.hands.empty() || o.noAim) && o.autoplay == 0)
+        r.error = std::string("option ") + (o.hands.empty() ? "--no-aim" : "--hands") +
+                  " is for the autoplay player: add --autoplay N";
     return r;
 }
 

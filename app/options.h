@@ -14,9 +14,16 @@ struct Options {
     std::string assetsDir;      // empty: found next to the program
     int frames = 0;             // 0: run until quit
     std::string screenshot;     // PNG written from the last frame
+    std::string inputScript;    // touches and checks played into the run (app/input_script.h); empty: none
     std::string apiBase;        // games API base address; empty: the configuration's
     std::string logLevel = "info";
     bool devBuild = false;
+    // --hands RIGHT,LEFT: the hands the autoplay player takes (names or indices, checked against the data once
+    // it is loaded); empty: it chooses as a player would.
+    std::vector<std::string> hands;
+    int level = 0;              // the level to start at, from 1; 0: the stored progress
+    bool noAim = false;         // the autoplay player fires without aiming
+    bool listHands = false;     // print the hands --hands takes and stop
     bool help = false;
     bool version = false;
 };

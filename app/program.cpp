@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -14,6 +15,8 @@
 
 #include "app/autoplay.h"
 #include "app/file_log_sink.h"
+#include "app/input_script.h"
+#include "app/hand_names.h"
 #include "app/type_setup.h"
 #include "engine/anim/animator.h"
 #include "engine/assets/asset_database.h"
@@ -33,6 +36,9 @@
 #include "engine/sdk/sdk_simulations.h"
 #include "engine/ui/ui_system.h"
 #include "engine/tween/tween_system.h"
+#include "game/core/data_manager.h"
+#include "game/player/character.h"
+#include "game/player/player.h"
 #include "kit/analytics/request_manager.h"
 #include "kit/hub/pl_config.h"
 #include "kit/hub/pl_manager.h"
@@ -91,6 +97,20 @@ std::string FindAssetsDir(const Options& o) {
     }
     return PELLARA_SOURCE_ASSETS;
 }
+
+// The --hands pair against the loaded player's arms; false with `error` set when one names no hand.
+bool FindHands(const std::vector<std::string>& specs, std::array<int, 2>& out, std::string& error) {
+    const Pellara::Player* player = Pellara::PLBehaviour::PLAYER.Get();
+    const Pellara::Character* c = player ? player->character() : nullptr;
+    if (!c || !c->armR || !c->armL) {
+        error = "the level scene has no player with two arms";
+        return false;
+    }
+    const Pellara::Arm* arms[2] = {c->armR.Get(), c->armL.Get()};
+    for (int i = 0; i < 2; ++i)
+        if ((out[static_cast<size_t>(i)] = FindHand(*arms[i], specs[static_cast<size_t>(i)], error)) < 0) return false;
+    return true;
+}
 } // namespace
 
 struct Program::Parts {
@@ -113,7 +133,9 @@ struct Program::Parts {
     std::unique_ptr<engine::UiSystem> ui;
     std::unique_ptr<engine::SdkSimulations> sdks;
     engine::RenderSchedule renderSchedule = engine::RenderSchedule::EachFrame;
-    std::unique_ptr<Autoplay> autoplay; // first to go
+    // The players of the run go first (they hook into the world's frame).
+    std::unique_ptr<InputScript> script;
+    std::unique_ptr<Autoplay> autoplay;
 };
 
 void InstallSignalHandlers() {
@@ -266,6 +288,8 @@ int Program::Load() {
     world.AddPhaseHook(engine::FramePhase::Input, [&p] { p.platform->Poll(); });
 
     RegisterAllTypes(world.registry());
+    // The progress the game reads when its scene starts.
+    if (options_.level > 0) Pellara::ADataManager::SetInt(Pellara::DataManager::LEVEL, options_.level);
     if (!options_.apiBase.empty())
         Pellara::Hubwork::RequestManager::URL_PROD = Pellara::Hubwork::RequestManager::WithVersionPrefix(options_.apiBase);
     // The kit starts before the first scene and lives for the whole run; the game copes without it.
@@ -281,7 +305,26 @@ int Program::Load() {
     }
     if (BrokenData()) return 1;
 
-    if (options_.autoplay > 0) p.autoplay = std::make_unique<Autoplay>(world, options_.autoplay);
+    AutoplaySettings play;
+    play.levels = options_.autoplay;
+    play.aim = !options_.noAim;
+    if (!options_.hands.empty()) {
+        std::array<int, 2> hands{};
+        std::string error;
+        if (!FindHands(options_.hands, hands, error)) {
+            std::fprintf(stderr, "pellara: option --hands: %s\n", error.c_str());
+            return 2;
+        }
+        play.hands = hands;
+    }
+    if (options_.autoplay > 0) p.autoplay = std::make_unique<Autoplay>(world, play);
+    if (!options_.inputScript.empty()) {
+        p.script = std::make_unique<InputScript>(world, options_.inputScript);
+        if (!p.script->ok()) {
+            std::fprintf(stderr, "pellara: %s\n", p.script->error().c_str());
+            return 1;
+        }
+    }
     return 0;
 }
 
@@ -295,9 +338,22 @@ bool Program::BrokenData() {
 
 int Program::Run() {
     if (const int status = Load(); status != 0) return status;
+    // The hands --hands takes, as the loaded arm holds them, and no play.
+    if (options_.listHands) {
+        const Pellara::Player* player = Pellara::PLBehaviour::PLAYER.Get();
+        const Pellara::Character* c = player ? player->character() : nullptr;
+        if (!c || !c->armR) {
+            std::fprintf(stderr, "pellara: the level scene has no player with arms\n");
+            return 1;
+        }
+        const std::vector<std::string> names = HandNames(*c->armR);
+        for (size_t i = 0; i < names.size(); ++i) std::printf("%zu %s\n", i + 1, names[i].c_str());
+        return 0;
+    }
     Parts& p = *parts_;
     engine::World& world = *p.world;
     std::unique_ptr<Autoplay>& autoplay = p.autoplay;
+    std::unique_ptr<InputScript>& script = p.script;
     const auto start = std::chrono::steady_clock::now();
     int frames = 0;
     PauseSignals pauseSignals;
@@ -316,11 +372,11 @@ int Program::Run() {
             brokenDataFound = true;
             break;
         }
-        if (options_.frames == 0 && options_.headless && options_.autoplay == 0) break;
+        if (options_.frames == 0 && options_.headless && options_.autoplay == 0 && !script) break;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     int status = brokenDataFound ? 1 : 0;
-    if (autoplay && autoplay->stuck()) status = 1;
+    if ((autoplay && autoplay->stuck()) || (script && script->failed())) status = 1;
     if (!options_.screenshot.empty()) {
         // Headless, the last frame is drawn only now: the world stands as that frame's Render phase saw it.
         if (p.renderSchedule == engine::RenderSchedule::OnRequest && frames > 0) p.render->Render();
@@ -332,6 +388,7 @@ int Program::Run() {
         }
     }
     autoplay.reset();
+    script.reset();
     world.Quit();
     p.prefs->Close();
     std::printf("pellara: %d frames, %.4f ms per frame\n", frames, frames ? seconds * 1000.0 / frames : 0.0);

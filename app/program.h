@@ -19,7 +19,8 @@ class Program {
 public:
     explicit Program(Options options);
     ~Program();
-    // Exit status: 0 on a clean end, 1 when the data could not be loaded.
+    // Exit status: 0 on a clean end, 1 when the data could not be loaded, 2 when an option names what the data
+    // does not hold (a hand).
     int Run();
 
     // For benchmarks that drive the frames themselves: builds everything Run() runs (the world, its modules,

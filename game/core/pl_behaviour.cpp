@@ -1,5 +1,7 @@
 #include "game/core/pl_behaviour.h"
 
+#include <algorithm>
+
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
 #include "game/core/data_manager.h"
@@ -85,6 +87,12 @@ float PLBehaviour::ScreenScaleH() const {
     int w, h;
     ScreenSize(world(), w, h);
     return static_cast<float>(h) / 2688.0f;
+}
+
+float PLBehaviour::ScreenShortSide() const {
+    int w, h;
+    ScreenSize(world(), w, h);
+    return static_cast<float>(std::min(w, h));
 }
 
 void PLBehaviour::OpenKeyboard(std::function<void(const std::string&)> action, const std::string& text,

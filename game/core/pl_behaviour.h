@@ -62,6 +62,8 @@ public:
     // Screen width / 1248 and height / 2688 (the portrait reference resolution).
     float ScreenScaleW() const;
     float ScreenScaleH() const;
+    // Pixels of the screen's shorter side: the width of a phone held upright.
+    float ScreenShortSide() const;
 
     // Opens the system keyboard and calls `action` with its text when the player confirms it.
     void OpenKeyboard(std::function<void(const std::string&)> action, const std::string& text,

@@ -63,7 +63,16 @@ engine::Transform* Enemy::Target() {
 }
 
 void Enemy::Update() {
-    if (!_isActive || !_canAttack || !GAME || GAME->state() != States::Playing) return;
+    if (!_isActive || !_canAttack || !GAME) return;
+    if (GAME->state() != States::Playing) {
+        // The chase ends where the enemy stands: an agent left on its last destination would walk on into the
+        // player and fill the lose screen with its body.
+        if (_agent && (_agent->hasPath() || _agent->pathPending())) {
+            _agent->ResetPath();
+            _agent->SetVelocity(engine::Vec3(0));
+        }
+        return;
+    }
     if (engine::Transform* target = Target(); target && _agent) _agent->SetDestination(target->position());
     if (PLAYER && glm::distance(transform()->position(), PLAYER->transform()->position()) < range) StartKill();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Enemy: one opponent of a step. It waits until the player lands on its step (Activate), then runs at the
 // player's character on the navmesh; within `range` of the player while the game is Playing it stops and kills
-// (the player loses 0.5 s later) unless the player is invincible.
+// (the player loses 0.5 s later) unless the player is invincible. Once the game leaves Playing, a chasing enemy
+// halts where it stands.
 // Contacts: the tag of the other collider decides, first match in this order ("contact begins" = trigger enter,
 // "per tick" = every physics step of overlap):
 //   "Destroyer" begins  Die(), ignored while held by a kraken arm
@@ -48,6 +49,8 @@ void ReadValue(const nlohmann::json& j, EffectList& out, engine::LoadContext& ct
 
 class Enemy : public PLBehaviour {
 public:
+    // The contact tags of the table above, the only ones an enemy reacts to.
+    static constexpr const char* CONTACT_TAGS[] = {"Destroyer", "Slower", "SpecialEffect", "Block", "Bump", "Ice", "Fire"};
     static constexpr float GROW_RATIO = 0.0125f;
     static constexpr float BUMP_FORCE = 4000;
     static constexpr float PUSH_BACK_FORCE = 15;

@@ -74,6 +74,7 @@ Enemy* Map::GetClosestEnemy(const engine::Vec3& position) {
     float bestDistance = 0;
     const Step* step = _runningStep.Get();
     if (!step) return nullptr;
+    // Asked every frame (the robot hand): walks the list in place instead of copying it.
     for (const engine::Ref<Enemy>& ref : step->enemies) {
         Enemy* enemy = ref.Get();
         if (!enemy) continue;

@@ -53,10 +53,10 @@ void Player::OnPan(engine::PanGesture& gesture) {
     if (!c) return;
     engine::Transform* t = c->transform();
     const engine::Vec3 euler = t->localEulerAngles();
-    const float r = ScreenScaleH();
-    float pitch = euler.x + (gesture.DeltaY() / r) * -0.1f;
+    const float pointsPerPixel = REFERENCE_PHONE_WIDTH / ScreenShortSide();
+    float pitch = euler.x + (gesture.DeltaY() * pointsPerPixel) * -0.1f;
     pitch = ClampAngle(pitch, -40, 40);
-    const float yaw = euler.y + (gesture.DeltaX() / r) * 0.1f;
+    const float yaw = euler.y + (gesture.DeltaX() * pointsPerPixel) * 0.1f;
     t->SetLocalEulerAngles({pitch, yaw, euler.z});
 }
 

@@ -4,8 +4,11 @@
 //
 // Aiming: a pan recognizer (threshold 0) from the world's InputSystem, created at Start. On every Executing
 // update, only while the game is Playing and the player is controllable, the character's local pitch moves by
-// dy / r × −0.1 degrees (kept within ±40° by ClampAngle) and its yaw by dx / r × 0.1, r = screen height / 2688.
-// A pan that begins on a UI raycast target (a button, a panel) does not aim until it ends.
+// dy × −0.1 degrees (kept within ±40° by ClampAngle) and its yaw by dx × 0.1, the drag measured in points of a
+// reference phone: the screen's short side counts REFERENCE_PHONE_WIDTH points, so the same gesture turns the
+// view the same on any window or device (a drag across the whole width turns 36°, a little more than the
+// view's horizontal field). A pan that begins on a UI raycast target (a button, a panel) does not aim until it
+// ends.
 #include <memory>
 
 #include "engine/tween/tween.h"
@@ -25,6 +28,8 @@ class Player : public PLBehaviour {
 public:
     // The stored key of the coin balance.
     static constexpr const char* MONEY = "MONEY";
+    // Points across the short side of the screen in which a drag is measured (a phone's width in points).
+    static constexpr float REFERENCE_PHONE_WIDTH = 360;
     // Coins are read and kept within [0, MAX_MONEY], so adding to a balance never overflows.
     static constexpr int MAX_MONEY = 1000000000;
 

@@ -20,6 +20,17 @@ TEST(Options, ParsesEveryOption) {
     EXPECT_EQ(o.apiBase, "http://127.0.0.1:9/v");
     EXPECT_EQ(o.logLevel, "warning");
     EXPECT_TRUE(o.devBuild);
+    EXPECT_TRUE(o.hands.empty()) << "the autoplay player chooses";
+    EXPECT_EQ(o.level, 0) << "the stored progress";
+}
+
+TEST(Options, TesterOptionsForTheAutoplayPlayer) {
+    auto r = ParseOptions({"--autoplay", "1", "--level", "7", "--hands", "Kraken,3", "--no-aim", "--list-hands"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.level, 7);
+    EXPECT_EQ(r.options.hands, (std::vector<std::string>{"Kraken", "3"})) << "names are checked against the data";
+    EXPECT_TRUE(r.options.noAim);
+    EXPECT_TRUE(r.options.listHands);
 }
 
 TEST(Options, BadOptionsNameTheProblem) {
@@ -36,6 +47,16 @@ TEST(Options, BadOptionsNameTheProblem) {
         {{"--api-base", "ftp://x/v"}, "http"},
         {{"--log-level", "loud"}, "loud"},
         {{"--data-dir", ""}, "--data-dir"},
+        {{"--level", "0"}, "from 1"},
+        {{"--level", "-2"}, "'-2'"},
+        {{"--level", "3rd"}, "'3rd'"},
+        {{"--level"}, "needs a value"},
+        {{"--autoplay", "1", "--hands", "kraken"}, "RIGHT,LEFT"},
+        {{"--autoplay", "1", "--hands", "kraken,"}, "'kraken,'"},
+        {{"--autoplay", "1", "--hands", "kraken,crab,yeti"}, "'kraken,crab,yeti'"},
+        {{"--autoplay", "1", "--hands", "kra ken,crab"}, "'kra ken,crab'"},
+        {{"--hands", "kraken,crab"}, "--autoplay"},
+        {{"--no-aim"}, "--autoplay"},
     };
     for (const Case& c : cases) {
         auto r = ParseOptions(c.args);

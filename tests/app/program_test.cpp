@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <regex>
 #include <string>
 
 #include <stb/stb_image.h>
@@ -105,9 +106,10 @@ int CountPixels(const unsigned char* px, int w, int h, float x0, float x1, float
 TEST(Program, AutoplayReachesALevelWithBothArmsAndTheFirstStepInView) {
     const std::string dir = TempDir();
     const std::string shot = dir + "/play.png";
-    // Home, the lab and the level start take about 330 frames; stop a moment into the level, before the first
+    // Home, the lab and the level start take about 300 frames; stop a moment into the level, before the first
     // catch turns the aim away.
-    RunResult run = RunProgram("--headless --autoplay 1 --seed 3 --frames 355 --data-dir " + dir + " --screenshot " + shot);
+    RunResult run = RunProgram("--headless --autoplay 1 --hands kraken,kraken --seed 3 --frames 318 --data-dir " + dir +
+                               " --screenshot " + shot);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("autoplay: level 1 started"), std::string::npos) << run.output;
     int w = 0, h = 0, n = 0;
@@ -123,6 +125,54 @@ TEST(Program, AutoplayReachesALevelWithBothArmsAndTheFirstStepInView) {
     EXPECT_GT(CountPixels(px, w, h, 0.0f, 1.0f, 0.35f, 0.52f, red), 500);
     EXPECT_GT(CountPixels(px, w, h, 0.0f, 1.0f, 0.5f, 0.6f, floorLight), 10000);
     stbi_image_free(px);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Program, AutoplayStartsAtTheGivenLevelWithTheGivenHandsOpenOrNot) {
+    // Level 2, with the yeti (opens at level 4) on the right arm and the werewolf (a paid capsule) on the left.
+    const std::string dir = TempDir();
+    RunResult run = RunProgram("--headless --autoplay 1 --level 2 --hands yeti,3 --seed 1 --log-level warning --data-dir " + dir);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::regex line(R"(autoplay: level 2 (won|lost) after \d+\.\d s, hands yeti/werewolf, kills (\d+), shots (\d+)\n)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run.output, m, line)) << run.output;
+    EXPECT_GT(std::stoi(m[3].str()), 0) << "it fired";
+    std::filesystem::remove_all(dir);
+}
+
+// Each hand, forced on both arms, kills in a headless level: every power reaches the enemies in the real game.
+class EveryHand : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EveryHand, ForcedOnBothArmsItKillsInAHeadlessLevel) {
+    const std::string hand = GetParam();
+    const std::string dir = TempDir();
+    RunResult run = RunProgram("--headless --autoplay 1 --hands " + hand + "," + hand +
+                               " --seed 5 --log-level warning --data-dir " + dir);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::regex line("autoplay: level 1 (won|lost) after \\d+\\.\\d s, hands " + hand + "/" + hand +
+                          ", kills (\\d+), shots (\\d+)\n");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run.output, m, line)) << run.output;
+    EXPECT_GE(std::stoi(m[2].str()), 1) << run.output;
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, EveryHand,
+                         ::testing::Values("kraken", "crab", "werewolf", "ghost", "yeti", "demon", "witch", "wizard",
+                                           "gold", "robot", "satan", "zombie"),
+                         [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
+
+TEST(Program, AHandTheDataDoesNotHoldIsAClearErrorWithStatusTwo) {
+    const std::string dir = TempDir();
+    for (const char* hands : {"kraken,dragon", "0,1", "13,1"}) {
+        RunResult r = RunProgram(std::string("--headless --autoplay 1 --hands ") + hands + " --data-dir " + dir);
+        EXPECT_EQ(r.status, 2) << hands;
+        EXPECT_NE(r.output.find("option --hands: no hand"), std::string::npos) << r.output;
+    }
+    RunResult list = RunProgram("--headless --list-hands --data-dir " + dir);
+    EXPECT_EQ(list.status, 0);
+    EXPECT_NE(list.output.find("1 kraken\n2 crab\n"), std::string::npos) << list.output;
+    EXPECT_NE(list.output.find("12 zombie\n"), std::string::npos) << list.output;
     std::filesystem::remove_all(dir);
 }
 
@@ -221,8 +271,8 @@ TEST(Program, AStoredLevelOutOfRangeIsPlayedAsTheFirstLevel) {
             prefs.SetInt("LEVEL1", stored);
             prefs.Close();
         }
-        // Far enough for the level to start (about 330 frames).
-        RunResult r = RunProgram("--headless --autoplay 1 --seed 3 --frames 400 --data-dir " + dir);
+        // Far enough for the level to start (about 480 frames, the lab walk included).
+        RunResult r = RunProgram("--headless --autoplay 1 --seed 3 --frames 1200 --data-dir " + dir);
         EXPECT_EQ(r.status, 0) << stored << "\n" << r.output;
         EXPECT_NE(r.output.find("autoplay: level 1 started"), std::string::npos) << stored << "\n" << r.output;
         std::filesystem::remove_all(dir);

@@ -130,6 +130,25 @@ TEST(EnemyChase, ReachingThePlayerStartsTheKillAndThePlayerLosesHalfASecondLater
         << "it stopped where it reached the player";
 }
 
+TEST(EnemyChase, WhenTheRunIsLostTheOthersStopWhereTheyStand) {
+    // One enemy reaches the player while another is still on its way: on the lose screen the second must not
+    // walk on into the player (and the camera).
+    EnemyScene s;
+    Enemy* killer = s.FromTemplate("Runner", Vec3(0, 0, 9));
+    Enemy* late = s.FromTemplate("Runner", Vec3(3, 0, 19));
+    killer->Activate();
+    late->Activate();
+    while (s.game->state() == States::Playing && s.now() < 15) s.world.Frame();
+    ASSERT_EQ(s.game->state(), States::Lose);
+    const Vec3 atLoss = late->transform()->position();
+    const float gap = glm::distance(atLoss, s.player->transform()->position());
+    ASSERT_GT(gap, late->range + 1) << "still on its way when the run was lost";
+    s.RunUntil(s.now() + 10);
+    EXPECT_LT(glm::distance(late->transform()->position(), atLoss), 1.0f) << "it halts within a stride";
+    for (Enemy* e : {killer, late})
+        EXPECT_GT(glm::distance(e->transform()->position(), s.player->transform()->position()), e->range - 1);
+}
+
 TEST(EnemyChase, RangeIsStrictAndAnInvinciblePlayerHoldsTheEnemyOff) {
     struct Case {
         float distance;

@@ -47,7 +47,9 @@ struct LevelWorld : ::testing::Test {
 
     // The Game object, then a copy of Prefabs/Player/Player; one frame runs (the game enters Home).
     void BuildLevel();
+    // A portrait screen of the reference shape, `height` pixels high.
     void SetScreenHeight(int height);
+    void SetScreenSize(int width, int height);
     void Frames(int n);
     // Runs frames until `seconds` of game time have passed since the call.
     void Seconds(double seconds);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/ui/canvas.h"
@@ -19,6 +20,9 @@ namespace {
 // The signed pitch of the character, in degrees around 0.
 float Pitch(const Character& c) { return DeltaAngle(0, c.transform()->localEulerAngles().x); }
 float Yaw(const Character& c) { return DeltaAngle(0, c.transform()->localEulerAngles().y); }
+
+// Pixels of a drag of `points` reference points on the fixture's 1248-pixel-wide screen.
+float Points(float points) { return points * 1248 / Player::REFERENCE_PHONE_WIDTH; }
 
 struct AimTest : LevelWorld {
     void SetUp() override {
@@ -41,34 +45,44 @@ TEST(PlayerClampAngle, KeepsPitchWithinFortyDegreesAroundZero) {
     for (const Case& c : cases) EXPECT_FLOAT_EQ(Player::ClampAngle(c.angle, -40, 40), c.expected) << c.angle;
 }
 
-TEST_F(AimTest, UpwardPanOfOneHundredPixelsPitchesTenDegreesAndStopsAtTheLimits) {
-    Pan({600, 1000}, {{0, 1}, {0, 100}});
+TEST_F(AimTest, UpwardDragOfOneHundredPointsPitchesTenDegreesAndStopsAtTheLimits) {
+    Pan({600, 1000}, {{0, 1}, {0, Points(100)}});
     EXPECT_NEAR(Pitch(*character), -10, 1e-3);
     EXPECT_NEAR(character->transform()->localEulerAngles().x, 350, 1e-3);
     EXPECT_NEAR(Yaw(*character), 0, 1e-3);
 
-    Pan({600, 400}, {{0, 1}, {0, 300}, {0, 300}, {0, 300}});
+    Pan({600, 400}, {{0, 1}, {0, Points(120)}, {0, Points(120)}, {0, Points(120)}});
     EXPECT_NEAR(character->transform()->localEulerAngles().x, 320, 1e-3) << "-40 degrees at most";
-    Pan({600, 2400}, {{0, -1}, {0, -300}, {0, -300}, {0, -300}, {0, -300}});
+    for (int i = 0; i < 3; ++i) Pan({600, 2400}, {{0, -1}, {0, -Points(120)}, {0, -Points(120)}, {0, -Points(120)}});
     EXPECT_NEAR(Pitch(*character), 40, 1e-3);
 }
 
-TEST_F(AimTest, SidewaysPanTurnsTheYawWithoutLimitAndKeepsThePitch) {
-    Pan({600, 1000}, {{0, 1}, {0, 100}});
-    Pan({100, 1000}, {{1, 0}, {300, 0}, {300, 0}});
+TEST_F(AimTest, SidewaysDragTurnsTheYawWithoutLimitAndKeepsThePitch) {
+    Pan({600, 1000}, {{0, 1}, {0, Points(100)}});
+    auto thirtyDegrees = [this] { Pan({100, 1000}, {{1, 0}, {Points(150), 0}, {Points(150), 0}}); };
+    for (int i = 0; i < 2; ++i) thirtyDegrees();
     EXPECT_NEAR(Yaw(*character), 60, 1e-3);
-    Pan({100, 1000}, {{1, 0}, {300, 0}, {300, 0}, {300, 0}});
-    Pan({100, 1000}, {{1, 0}, {300, 0}, {300, 0}});
+    for (int i = 0; i < 5; ++i) thirtyDegrees();
     EXPECT_NEAR(character->transform()->localEulerAngles().y, 210, 1e-3) << "turned round, past 180";
     EXPECT_NEAR(Pitch(*character), -10, 1e-3);
-    Pan({1100, 1000}, {{-1, 0}, {-250, 0}, {-250, 0}});
+    for (int i = 0; i < 2; ++i) Pan({1100, 1000}, {{-1, 0}, {-Points(125), 0}, {-Points(125), 0}});
     EXPECT_NEAR(character->transform()->localEulerAngles().y, 160, 1e-3);
 }
 
-TEST_F(AimTest, HalfHeightScreenTurnsTwiceAsFar) {
-    SetScreenHeight(1344);
-    Pan({300, 500}, {{0, 1}, {0, 100}});
-    EXPECT_NEAR(Pitch(*character), -20, 1e-3);
+TEST_F(AimTest, AQuarterOfTheWidthTurnsLessThanTheViewOnAnyScreen) {
+    // The same gesture, a drag over a quarter of the screen's width, on a phone, the desktop window, a tablet
+    // and a landscape window (whose short side is its height): 9 degrees every time, where the view is about
+    // 30 degrees wide, so the enemies stay in sight.
+    const int sizes[][2] = {{1248, 2688}, {585, 1266}, {1536, 2048}, {1920, 1080}};
+    for (const auto& size : sizes) {
+        SetScreenSize(size[0], size[1]);
+        character->transform()->SetLocalEulerAngles(Vec3(0));
+        const float quarter = static_cast<float>(std::min(size[0], size[1])) / 4;
+        Pan({20, 500}, {{1, 0}, {quarter / 2, 0}, {quarter / 2, 0}});
+        EXPECT_NEAR(Yaw(*character), 9, 1e-3) << size[0] << " x " << size[1];
+        Pan({20, 500}, {{0, 1}, {0, quarter}});
+        EXPECT_NEAR(Pitch(*character), -9, 1e-3) << size[0] << " x " << size[1];
+    }
 }
 
 TEST_F(AimTest, NoAimOutsidePlayOrWithoutControl) {
@@ -83,7 +97,7 @@ TEST_F(AimTest, NoAimOutsidePlayOrWithoutControl) {
     Pan({600, 1000}, {{0, 1}, {0, 100}, {100, 0}});
     EXPECT_EQ(character->transform()->localRotation(), before) << "during a stage jump";
     Seconds(2);
-    Pan({600, 1000}, {{0, 1}, {0, 100}});
+    Pan({600, 1000}, {{0, 1}, {0, Points(100)}});
     EXPECT_NEAR(Pitch(*character), -10, 1e-3) << "control is back after the jump";
 }
 
@@ -97,7 +111,7 @@ TEST_F(AimTest, PanStartedOnTheUiDoesNotAim) {
 
     Pan({600, 200}, {{0, 1}, {0, 100}, {0, 600}});
     EXPECT_NEAR(Pitch(*character), 0, 1e-3) << "the drag began on the button";
-    Pan({600, 1000}, {{0, 1}, {0, 100}});
+    Pan({600, 1000}, {{0, 1}, {0, Points(100)}});
     EXPECT_NEAR(Pitch(*character), -10, 1e-3);
 }
 
