@@ -10,7 +10,9 @@
 // crash can drop the last frames (never corrupting the file). FULL would add an fsync to every frame, which
 // costs milliseconds and flash wear on phones at 60 frames a second. Save() closes that gap on demand: it
 // commits and checkpoints the WAL, which syncs it to the device. The first commit into an empty WAL skips the
-// sync of the log's header (nothing older in the log can be mistaken for it), which saves one sync a run.
+// sync of the log's header (nothing older in the log can be mistaken for it), which saves one sync a run; a new
+// store becomes a WAL store without syncs, so a power cut before its first Save() may leave a file that is set
+// aside as not a store (it held only that first session).
 //
 // Main thread only.
 #include <cstddef>
