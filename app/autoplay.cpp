@@ -6,6 +6,8 @@
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 #include "engine/render/camera.h"
+#include "engine/sdk/simulated_ad_mediation_sdk.h"
+#include "engine/sdk/simulated_ad_view.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "game/core/data_manager.h"
@@ -46,6 +48,7 @@ struct Autoplay::Impl {
     engine::Vec2 tapAt{0};
     bool aiming = false;
     engine::Vec2 aimAt{0};
+    double tappedAdAt = -1; // display time of the last ad the viewer tapped
 
     Impl(engine::World& w, int n) : world(w), levels(n) {}
 
@@ -105,6 +108,28 @@ struct Autoplay::Impl {
         input()->InjectTouch(kAimFinger, engine::TouchPhase::Moved, aimAt);
     }
 
+    // While a simulated full-screen ad is on screen: true, and the viewer watches it to its end (the reward
+    // included), taps it when the simulation's draw says so, then closes it.
+    bool WatchAd() {
+        auto* ads = world.Service<engine::SimulatedAdMediationSdk>();
+        if (!ads || !ads->shownAd()) return false;
+        const engine::SimulatedAdMediationSdk::ShownAd& ad = *ads->shownAd();
+        if (ad.closing) return true;
+        if (tappedAdAt != ad.shownAt && ads->ViewerTaps()) {
+            tappedAdAt = ad.shownAt;
+            ads->ClickAd();
+        }
+        const bool rewarded = ad.info.format == engine::AdFormat::Rewarded;
+        const bool ended = ads->now() >= ad.shownAt + ad.length && (!rewarded || ad.rewardEarned);
+        if (!ended || ads->now() < ad.closableAt) return true;
+        auto* view = world.Service<engine::SimulatedAdView>();
+        if (view && view->closeButton())
+            Press(view->closeButton());
+        else
+            ads->CloseAd();
+        return true;
+    }
+
     void Report(const char* outcome) {
         ++played;
         std::printf("autoplay: level %d %s after %.1f s\n", level, outcome, world.time().time - levelStart);
@@ -115,6 +140,10 @@ struct Autoplay::Impl {
         Pellara::Game* game = Pellara::PLBehaviour::GAME.Get();
         if (!game || !input()) return;
         ReleaseTap();
+        if (WatchAd()) {
+            StopAiming();
+            return;
+        }
         const Pellara::States now = game->state();
         if (now != state) {
             if (now == Pellara::States::Playing) {

@@ -114,7 +114,7 @@ void PLDataManager::CheckMmpEvent(int value, std::span<const int> milestones, st
     const std::string name = std::to_string(value) + std::string(endString);
     for (const int milestone : milestones) {
         if (milestone != value || IsMmpEventSent(name)) continue;
-        // Marked sent even when no attribution layer takes it: a milestone is offered once per installation.
+        // Offered once per installation: an attribution provider that is not started yet keeps it for later.
         if (PLManager* hub = plManager(); hub && hub->mmpManager()) hub->mmpManager()->SendEvent(name);
         SetMmpEventSent(name, true);
         LogAnalyticsEvent("pl_" + name);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include "tests/app/program_process.h"
 #include "tests/support/local_http_server.h"
+#include "engine/core/log.h"
+#include "engine/prefs/player_prefs.h"
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
+#include <optional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -230,5 +234,90 @@ TEST(KitEndToEnd, ClosedPortStillEndsCleanlyAndFast) {
     EXPECT_EQ(status, 0) << out;
     EXPECT_LT(seconds, 20.0) << "a refused connection never holds the program";
     EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
+    std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+std::vector<nlohmann::json> SdkCalls(const std::string& dir) {
+    std::vector<nlohmann::json> calls;
+    std::ifstream in(std::filesystem::path(dir) / "sdk-calls.jsonl");
+    for (std::string line; std::getline(in, line);) calls.push_back(nlohmann::json::parse(line));
+    return calls;
+}
+
+// The simulated ads of these runs: always filled, never failing, short, and every impression paying the same
+// small amount, so the carried-over revenues are known.
+void WriteAdSettings(const std::string& dir, double revenue) {
+    nlohmann::json full = {{"fillRate", 1}, {"displayFailureRate", 0}, {"loadLatencySeconds", 0.5},
+                           {"adSeconds", 2}, {"closableAfterSeconds", 2}};
+    nlohmann::json ads = {{"initLatencySeconds", 0.5},
+                          {"autoplayTapChance", 0.5},
+                          {"interstitial", full},
+                          {"rewarded", full},
+                          {"banner", {{"fillRate", 1}, {"loadLatencySeconds", 0.5}, {"refreshSeconds", 10}}},
+                          {"networks", {{{"name", "E2E Network"}, {"weight", 1}, {"revenueMin", revenue},
+                                         {"revenueMax", revenue}}}}};
+    std::ofstream(std::filesystem::path(dir) / "sdk-settings.json") << nlohmann::json{{"ads", ads}}.dump();
+}
+
+// The stored small revenues (the store's key of the carry-over map).
+std::map<std::string, double> StoredSmallRevenues(const std::string& dir) {
+    engine::Log log;
+    engine::PlayerPrefs prefs(engine::PlayerPrefsSettings{(std::filesystem::path(dir) / "prefs.sqlite").string()}, log);
+    const std::string text = prefs.GetString("BASALT_REVENUE1", "{}");
+    return nlohmann::json::parse(text).get<std::map<std::string, double>>();
+}
+
+} // namespace
+
+TEST(KitEndToEnd, AutoplayWatchesInterstitialsAndMilestonesAndSmallRevenuesReachTheirSdks) {
+    Receiver api;
+    const std::string dir = TempDir();
+    const std::string apiBase = " --api-base http://127.0.0.1:" + std::to_string(api.port());
+    WriteAdSettings(dir, 0.00003);
+    std::string out;
+    ASSERT_EQ(RunProgram("--headless --autoplay 4 --seed 7 --data-dir " + dir + apiBase, &out), 0) << out;
+    ASSERT_NE(out.find("autoplay: level 3 won"), std::string::npos) << out;
+
+    ASSERT_EQ(api.Requests().size(), 1u);
+    const nlohmann::json session = nlohmann::json::parse(api.Requests()[0].body)["session"];
+    const int shows = session["events"].value("interstitial_show", 0);
+    EXPECT_GE(shows, 1) << session.dump();
+    ASSERT_EQ(session["ads_interstitial"].size(), static_cast<size_t>(shows));
+    EXPECT_GT(session["ads_interstitial"][0]["revenue"].get<double>(), 0);
+    EXPECT_EQ(session["ads_interstitial"][0]["network_name"], "E2E Network");
+    EXPECT_GT(session["time_ads"].get<int>(), 0);
+    EXPECT_EQ(session["tenjin"]["is_init"], true);
+    EXPECT_EQ(session["app_tracking_status"], "");
+
+    const std::vector<nlohmann::json> calls = SdkCalls(dir);
+    std::vector<std::string> attribution;
+    size_t hidden = 0;
+    for (const auto& c : calls) {
+        if (c["sdk"] == "attribution" && c["call"] == "sendEvent") attribution.push_back(c["params"]["name"]);
+        if (c["sdk"] == "ads" && c["call"] == "hidden") ++hidden;
+    }
+    EXPECT_NE(std::find(attribution.begin(), attribution.end(), "3_level_reached"), attribution.end());
+    EXPECT_EQ(hidden, static_cast<size_t>(shows)) << "every ad shown was closed";
+
+    // Impressions of 0.00003 wait in the store until four of a kind add up; the next run goes on from there.
+    const std::map<std::string, double> carried = StoredSmallRevenues(dir);
+    ASSERT_EQ(carried.count("BANNERE2E NetworkFR"), 1u) << out;
+    const double banner = carried.at("BANNERE2E NetworkFR");
+    WriteAdSettings(dir, 0.00009);
+    ASSERT_EQ(RunProgram("--headless --frames 300 --seed 8 --data-dir " + dir + apiBase, &out), 0) << out;
+    const std::vector<nlohmann::json> all = SdkCalls(dir);
+    std::optional<double> reported;
+    for (size_t i = calls.size(); i < all.size(); ++i) {
+        const nlohmann::json& c = all[i];
+        if (c["sdk"] != "analytics" || c["call"] != "logEvent" || c["params"]["name"] != "ad_impression") continue;
+        if (c["params"]["parameters"][3]["value"] == "BANNER") {
+            reported = c["params"]["parameters"][4]["value"].get<double>();
+            break;
+        }
+    }
+    ASSERT_TRUE(reported.has_value()) << "the first banner of the new run completes the carried revenue";
+    EXPECT_NEAR(*reported, banner + 0.00009, 1e-9);
     std::filesystem::remove_all(dir);
 }
