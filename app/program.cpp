@@ -110,6 +110,8 @@ struct Program::Parts {
     std::unique_ptr<engine::RenderSystem> render;
     std::unique_ptr<engine::UiSystem> ui;
     std::unique_ptr<engine::SdkSimulations> sdks;
+    engine::RenderSchedule renderSchedule = engine::RenderSchedule::EachFrame;
+    std::unique_ptr<Autoplay> autoplay; // first to go
 };
 
 void InstallSignalHandlers() {
@@ -137,7 +139,9 @@ Program::~Program() {
     if (parts_->world) parts_->world->log().RemoveSink(&parts_->stderrSink);
 }
 
-int Program::Run() {
+engine::World& Program::world() { return *parts_->world; }
+
+int Program::Load() {
     Parts& p = *parts_;
     const std::string dataDir = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
     std::error_code ec;
@@ -183,7 +187,10 @@ int Program::Run() {
 
     const std::string assetsDir = FindAssetsDir(options_);
     p.assets = std::make_unique<engine::AssetDatabase>(assetsDir, world.log());
-    engine::RegisterStandardLoaders(*p.assets);
+    // A headless run that saves no screenshot draws nothing: images need only their sizes (for the UI).
+    const bool drawsNothing = options_.headless && options_.screenshot.empty();
+    engine::RegisterStandardLoaders(*p.assets,
+                                    drawsNothing ? engine::ImageDecoding::SizeOnly : engine::ImageDecoding::Pixels);
     engine::RegisterAnimLoaders(*p.assets);
     engine::RegisterAudioLoaders(*p.assets);
     engine::RegisterRenderLoaders(*p.assets);
@@ -198,10 +205,14 @@ int Program::Run() {
     if (options_.devBuild) platformSettings.installMode = engine::InstallMode::DeveloperBuild;
     p.platform = std::make_unique<engine::Platform>(platformSettings);
     world.SetService<engine::Platform>(p.platform.get());
-    // The renderer first: the window's size is the screen every other module works in. Without a display
-    // the same renderer draws offscreen.
+    // The renderer first: the window's size is the screen every other module works in. Headless, nothing
+    // is drawn but the one frame a screenshot saves, and without a screenshot there is no GL context at all.
     engine::RenderSettings renderSettings;
     renderSettings.headless = options_.headless;
+    renderSettings.schedule = drawsNothing        ? engine::RenderSchedule::Never
+                              : options_.headless ? engine::RenderSchedule::OnRequest
+                                                  : engine::RenderSchedule::EachFrame;
+    p.renderSchedule = renderSettings.schedule;
     p.render = std::make_unique<engine::RenderSystem>(world, renderSettings);
     if (!p.render->ok() && !options_.headless) {
         world.log().Warning("No window could be opened (" + p.render->error() + "); running offscreen");
@@ -260,18 +271,25 @@ int Program::Run() {
         std::fprintf(stderr, "pellara: the level scene is broken: %s\n", p.assets->LastError().c_str());
         return 1;
     }
-    // Any data file found broken, now or when the game first needs it, ends the run: a test run must not pass
-    // on data that does not load.
-    auto brokenData = [&p] {
-        if (p.assets->BrokenFileCount() == 0) return false;
-        std::fprintf(stderr, "pellara: a data file is broken: %s\n", p.assets->LastError().c_str());
-        return true;
-    };
-    if (brokenData()) return 1;
+    if (BrokenData()) return 1;
 
-    std::unique_ptr<Autoplay> autoplay;
-    if (options_.autoplay > 0) autoplay = std::make_unique<Autoplay>(world, options_.autoplay);
+    if (options_.autoplay > 0) p.autoplay = std::make_unique<Autoplay>(world, options_.autoplay);
+    return 0;
+}
 
+// Any data file found broken, at load or when the game first needs it, ends the run: a test run must not pass
+// on data that does not load.
+bool Program::BrokenData() {
+    if (parts_->assets->BrokenFileCount() == 0) return false;
+    std::fprintf(stderr, "pellara: a data file is broken: %s\n", parts_->assets->LastError().c_str());
+    return true;
+}
+
+int Program::Run() {
+    if (const int status = Load(); status != 0) return status;
+    Parts& p = *parts_;
+    engine::World& world = *p.world;
+    std::unique_ptr<Autoplay>& autoplay = p.autoplay;
     const auto start = std::chrono::steady_clock::now();
     int frames = 0;
     PauseSignals pauseSignals;
@@ -286,7 +304,7 @@ int Program::Run() {
         }
         world.Frame();
         ++frames;
-        if (brokenData()) {
+        if (BrokenData()) {
             brokenDataFound = true;
             break;
         }
@@ -296,6 +314,8 @@ int Program::Run() {
     int status = brokenDataFound ? 1 : 0;
     if (autoplay && autoplay->stuck()) status = 1;
     if (!options_.screenshot.empty()) {
+        // Headless, the last frame is drawn only now: the world stands as that frame's Render phase saw it.
+        if (p.renderSchedule == engine::RenderSchedule::OnRequest && frames > 0) p.render->Render();
         if (p.render->ok() && p.render->SaveScreenshot(options_.screenshot)) {
             world.log().Info("Screenshot written to " + options_.screenshot);
         } else {

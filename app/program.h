@@ -5,6 +5,10 @@
 
 #include "app/options.h"
 
+namespace engine {
+class World;
+}
+
 namespace pellara_app {
 
 // SIGINT and SIGTERM end the run cleanly, SIGUSR1 and SIGUSR2 send it to the background and back; a signal that
@@ -18,7 +22,14 @@ public:
     // Exit status: 0 on a clean end, 1 when the data could not be loaded.
     int Run();
 
+    // For benchmarks that drive the frames themselves: builds everything Run() runs (the world, its modules,
+    // the kit, the level scene and the autoplay player) and returns 0, or the exit status when it cannot.
+    int Load();
+    // The world Load() built; valid from then until the program goes.
+    engine::World& world();
+
 private:
+    bool BrokenData();
     struct Parts;
     Options options_;
     std::unique_ptr<Parts> parts_;

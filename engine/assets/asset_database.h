@@ -78,8 +78,11 @@ private:
     size_t brokenFiles_ = 0;
 };
 
+// How PNG files load as textures (and sprites): decoded into pixels, or only their size read from the header,
+// leaving the texture without pixels (not readable) for a run that draws nothing.
+enum class ImageDecoding { Pixels, SizeOnly };
 // Registers the built-in loaders: text (.json, .txt as TextAsset), PNG (.png as Texture and as Sprite), materials
 // (.mat), templates (.prefab) and scenes (.scene).
-void RegisterStandardLoaders(AssetDatabase& db);
+void RegisterStandardLoaders(AssetDatabase& db, ImageDecoding images = ImageDecoding::Pixels);
 
 } // namespace engine

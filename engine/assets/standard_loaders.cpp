@@ -34,7 +34,19 @@ std::shared_ptr<Texture> DecodePng(const AssetFile& file, AssetDatabase& db) {
     return tex;
 }
 
-std::shared_ptr<Asset> LoadTexture(const AssetFile& file, AssetDatabase& db) { return DecodePng(file, db); }
+std::shared_ptr<Texture> ReadPngSize(const AssetFile& file, AssetDatabase& db) {
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(file.bytes.data()), static_cast<int>(file.bytes.size()),
+                               &w, &h, &channels)) {
+        db.ReportError(file.fullPath, "", std::string("not a readable PNG image (") + stbi_failure_reason() + ")");
+        return nullptr;
+    }
+    auto tex = std::make_shared<Texture>();
+    tex->width = w;
+    tex->height = h;
+    tex->readable = false;
+    return tex;
+}
 
 std::shared_ptr<Asset> LoadSprite(const AssetFile& file, AssetDatabase& db) {
     // The sprite shares the texture loaded under the same path.
@@ -102,10 +114,17 @@ std::shared_ptr<Asset> LoadMaterial(const AssetFile& file, AssetDatabase& db) {
 
 } // namespace
 
-void RegisterStandardLoaders(AssetDatabase& db) {
+void RegisterStandardLoaders(AssetDatabase& db, ImageDecoding images) {
     db.RegisterLoader(typeid(TextAsset), ".json", LoadText);
     db.RegisterLoader(typeid(TextAsset), ".txt", LoadText);
-    db.RegisterLoader(typeid(Texture), ".png", LoadTexture);
+    if (images == ImageDecoding::Pixels)
+        db.RegisterLoader(typeid(Texture), ".png", [](const AssetFile& f, AssetDatabase& d) -> std::shared_ptr<Asset> {
+            return DecodePng(f, d);
+        });
+    else
+        db.RegisterLoader(typeid(Texture), ".png", [](const AssetFile& f, AssetDatabase& d) -> std::shared_ptr<Asset> {
+            return ReadPngSize(f, d);
+        });
     db.RegisterLoader(typeid(Sprite), ".png", LoadSprite);
     db.RegisterLoader(typeid(Material), ".mat", LoadMaterial);
     RegisterPrefabLoaders(db);

@@ -133,7 +133,6 @@ private:
     struct DelayedDestroy;
 
     void MergePending();
-    void CompactLifecycleList();
     void DeliverAwakeEnable(std::vector<Component*>& components);
     void RunFixedUpdate();
     void RunStart();
@@ -170,9 +169,16 @@ private:
         int rank;
         uint64_t seq;
     };
-    std::vector<LifeEntry> lifecycle_;    // by (rank, creation order)
+    // Listed components by (rank, creation order): all of them (Start), and for each per-frame callback the
+    // ones whose class overrides it, so a frame visits only components that have work.
+    struct TickList {
+        std::vector<LifeEntry> entries;
+        size_t dead = 0;
+    };
+    enum TickListIndex { kAllComponents, kFixedUpdaters, kUpdaters, kLateUpdaters, kTickListCount };
+    TickList lists_[kTickListCount];
     std::vector<Component*> pendingList_; // created since the last merge
-    size_t deadInLifecycle_ = 0;
+    bool startPending_ = false;           // an unstarted component got OnEnable since the last Start pass
     uint64_t nextSeq_ = 1;
     int batchDepth_ = 0;
     std::vector<Component*> batch_;

@@ -53,6 +53,7 @@ struct IntField {
 const IntField kIntFields[] = {
     {"vertsPerPoly", &NavSettings::vertsPerPoly, 3, 6},
     {"maxAgents", &NavSettings::maxAgents, 1, 1024},
+    {"cachedTiles", &NavSettings::cachedTiles, 0, 64},
 };
 
 } // namespace

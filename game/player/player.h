@@ -25,8 +25,7 @@ class Player : public PLBehaviour {
 public:
     // The stored key of the coin balance.
     static constexpr const char* MONEY = "MONEY";
-    // A stored balance is read within [-MAX_MONEY, MAX_MONEY] (a debt is the game's to allow), so adding a
-    // reward or taking a price never overflows.
+    // A balance is read and kept within [0, MAX_MONEY], so adding a reward or taking a price never overflows.
     static constexpr int MAX_MONEY = 1000000000;
 
     // While true an enemy that reaches the player does not kill it.

@@ -25,6 +25,14 @@ public:
 };
 class EarlyRecorder : public Recorder {};
 class LateRecorder : public Recorder {};
+// Overrides only LateUpdate (and Start): never visited for Update.
+class LateOnly : public Behaviour {
+public:
+    std::vector<std::string>* journal = nullptr;
+    std::string label;
+    void Start() override { journal->push_back(label + ".Start"); }
+    void LateUpdate() override { journal->push_back(label + ".LateUpdate"); }
+};
 
 struct WorldTest : ::testing::Test {
     World world;
@@ -364,4 +372,39 @@ TEST_F(WorldTest, AddComponentWhoseAwakeDestroysItsObjectReturnsNull) {
     GameObject* go = world.CreateGameObject("Doomed");
     EXPECT_EQ(go->AddComponent<SelfDestruct>(), nullptr);
     EXPECT_EQ(world.ObjectCount(), 0u);
+}
+
+TEST(ComponentTicks, AreReadFromTheClassAndItsBases) {
+    EXPECT_EQ(ComponentTicksOf<Behaviour>(), 0);
+    EXPECT_EQ(ComponentTicksOf<Transform>(), 0);
+    EXPECT_EQ(ComponentTicksOf<Recorder>(), kTicksUpdate | kTicksLateUpdate);
+    EXPECT_EQ(ComponentTicksOf<EarlyRecorder>(), kTicksUpdate | kTicksLateUpdate); // inherited overrides
+    EXPECT_EQ(ComponentTicksOf<LateOnly>(), kTicksLateUpdate);
+}
+
+TEST_F(WorldTest, EachCallbackRunsInRankOrderOverTheComponentsThatHaveIt) {
+    world.registry().Register<LateOnly>("LateOnly").Rank(-20);
+    GameObject* go = world.CreateGameObject("A");
+    Add<LateRecorder>(go, "late");
+    auto* lateOnly = static_cast<LateOnly*>(go->AddComponent(*world.registry().Find("LateOnly")));
+    lateOnly->journal = &journal;
+    lateOnly->label = "lateOnly";
+    Add<Recorder>(go, "plain");
+    auto* enabledLater = go->AddComponent<LateOnly>();
+    enabledLater->journal = &journal;
+    enabledLater->label = "enabledLater";
+    enabledLater->SetEnabled(false);
+    world.Frame();
+    journal.clear();
+    world.Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"plain.Update", "late.Update", "lateOnly.LateUpdate",
+                                                  "plain.LateUpdate", "late.LateUpdate"}));
+    // Enabled frames later, it starts before its first callback and takes its rank's place (-20, after the
+    // older LateOnly).
+    enabledLater->SetEnabled(true);
+    journal.clear();
+    world.Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"enabledLater.Start", "plain.Update", "late.Update",
+                                                  "lateOnly.LateUpdate", "enabledLater.LateUpdate", "plain.LateUpdate",
+                                                  "late.LateUpdate"}));
 }
