@@ -21,6 +21,7 @@
 #include "game/ui/menu_lose.h"
 #include "game/ui/menu_unlock.h"
 #include "game/ui/menu_win.h"
+#include "kit/services/pl_rate_popup.h"
 
 namespace pellara_app {
 
@@ -53,6 +54,12 @@ struct Autoplay::Impl {
     Impl(engine::World& w, int n) : world(w), levels(n) {}
 
     engine::InputSystem* input() const { return world.Service<engine::InputSystem>(); }
+
+    // The rating popup's close button while the popup shows, else null.
+    static engine::Selectable* RatePopupClose(const Pellara::MenuHome& home) {
+        const Pellara::Hubwork::PLRatePopup* popup = home.ratePopup.Get();
+        return popup && popup->gameObject()->activeInHierarchy() ? popup->_bStarClose.Get() : nullptr;
+    }
 
     // Taps the middle of a visible, interactable button; one tap at a time.
     bool Press(engine::Selectable* button) {
@@ -169,7 +176,8 @@ struct Autoplay::Impl {
         bool moving = false;
         switch (now) {
         case Pellara::States::Home:
-            moving = game->menuHome && Press(game->menuHome->bPlay.Get());
+            // From level 4 the rating popup may stand over the screen: the player declines it.
+            moving = game->menuHome && (Press(RatePopupClose(*game->menuHome)) || Press(game->menuHome->bPlay.Get()));
             break;
         case Pellara::States::Lab:
             if (Pellara::MenuLab* lab = game->menuLab.Get())

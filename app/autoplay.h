@@ -1,7 +1,7 @@
 #pragma once
 // The autoplay player: plays levels through the real screens, as a person would, with injected touches:
-// Play at home, two capsules and Play in the lab, aiming at the closest enemy and firing both powers during
-// play, then Retry or Next. A full-screen ad is watched to its end on the run's clock (sometimes tapped, as the
+// Play at home (declining the rating popup), two capsules and Play in the lab, aiming at the closest enemy and
+// firing both powers during play, then Retry or Next. A full-screen ad is watched to its end on the run's clock (sometimes tapped, as the
 // simulation's settings say) and closed with its close button. It prints one line per level and asks the
 // program to stop after the last one.
 #include <memory>
