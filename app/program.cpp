@@ -356,12 +356,16 @@ int Program::Run() {
     int frames = 0;
     PauseSignals pauseSignals;
     bool brokenDataFound = false;
+    std::chrono::steady_clock::duration away{};
     while (!stopSignal && !world.quitRequested() && (options_.frames == 0 || frames < options_.frames)) {
         pauseSignals.Apply(world);
         if (world.applicationPaused()) {
-            // The background frame only watches for the way back; it is no frame of the game.
+            // The background frame only watches for the way back; it is no frame of the game, and its time is
+            // not the frames' time.
+            const auto since = std::chrono::steady_clock::now();
             world.Frame();
             std::this_thread::sleep_for(kBackgroundPollInterval);
+            away += std::chrono::steady_clock::now() - since;
             continue;
         }
         world.Frame();
@@ -372,7 +376,7 @@ int Program::Run() {
         }
         if (options_.frames == 0 && options_.headless && options_.autoplay == 0 && !script) break;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start - away).count();
     int status = brokenDataFound ? 1 : 0;
     if ((autoplay && autoplay->stuck()) || (script && script->failed())) status = 1;
     if (!options_.screenshot.empty()) {

@@ -16,11 +16,11 @@ using nlohmann::json;
 
 Prefab::Prefab() : json_(std::make_unique<json>()) {}
 Prefab::~Prefab() = default;
-void Prefab::SetRoot(const json& root) { *json_ = root; }
+void Prefab::SetRoot(json root) { *json_ = std::move(root); }
 
 SceneAsset::SceneAsset() : json_(std::make_unique<json>()) {}
 SceneAsset::~SceneAsset() = default;
-void SceneAsset::SetRoot(const json& root) { *json_ = root; }
+void SceneAsset::SetRoot(json root) { *json_ = std::move(root); }
 
 namespace {
 
@@ -406,7 +406,7 @@ void RegisterPrefabLoaders(AssetDatabase& db) {
             return nullptr;
         }
         auto p = std::make_shared<Prefab>();
-        p->SetRoot(j);
+        p->SetRoot(std::move(j));
         p->sourceFile = file.fullPath;
         return p;
     });
@@ -414,7 +414,7 @@ void RegisterPrefabLoaders(AssetDatabase& db) {
         json j;
         if (!ParseJsonFile(file, d, j)) return nullptr;
         auto s = std::make_shared<SceneAsset>();
-        s->SetRoot(j);
+        s->SetRoot(std::move(j));
         s->sourceFile = file.fullPath;
         return s;
     });

@@ -27,7 +27,8 @@ public:
     Prefab();
     ~Prefab() override;
     const nlohmann::json& root() const { return *json_; }
-    void SetRoot(const nlohmann::json& root);
+    // Takes the document over (moved, not copied).
+    void SetRoot(nlohmann::json root);
     std::string sourceFile; // for error messages
 
 private:
@@ -40,7 +41,7 @@ public:
     SceneAsset();
     ~SceneAsset() override;
     const nlohmann::json& root() const { return *json_; }
-    void SetRoot(const nlohmann::json& root);
+    void SetRoot(nlohmann::json root);
     std::string sourceFile;
 
 private:
