@@ -49,6 +49,8 @@ void ReadValue(const nlohmann::json& j, EffectList& out, engine::LoadContext& ct
 
 class Enemy : public PLBehaviour {
 public:
+    // The contact tags of the table above, the only ones an enemy reacts to.
+    static constexpr const char* CONTACT_TAGS[] = {"Destroyer", "Slower", "SpecialEffect", "Block", "Bump", "Ice", "Fire"};
     static constexpr float GROW_RATIO = 0.0125f;
     static constexpr float BUMP_FORCE = 4000;
     static constexpr float PUSH_BACK_FORCE = 15;

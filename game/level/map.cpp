@@ -72,7 +72,12 @@ Enemy* Map::GetRandomEnemy() {
 Enemy* Map::GetClosestEnemy(const engine::Vec3& position) {
     Enemy* best = nullptr;
     float bestDistance = 0;
-    for (Enemy* enemy : LiveEnemies(_runningStep.Get())) {
+    const Step* step = _runningStep.Get();
+    if (!step) return nullptr;
+    // Asked every frame (the robot hand): walks the list in place instead of copying it.
+    for (const engine::Ref<Enemy>& ref : step->enemies) {
+        Enemy* enemy = ref.Get();
+        if (!enemy) continue;
         const float d = glm::distance(enemy->transform()->position(), position);
         if (!best || d < bestDistance) {
             best = enemy;

@@ -28,6 +28,8 @@ public:
     virtual void Init(engine::Animator* animator) = 0;
     // One attack; `mode` false for the left arm and its button, true for the right.
     virtual void Action(bool mode) = 0;
+    // The lab opens: the power lets go of whatever it still holds from the last run.
+    virtual void Reset() = 0;
 };
 
 class Arm : public PLBehaviour {

@@ -1,6 +1,7 @@
 #include "game/ui/menu_lab.h"
 
 #include <string>
+#include <vector>
 
 #include "engine/core/world.h"
 #include "engine/tween/tween_system.h"
@@ -11,6 +12,7 @@
 #include "game/core/game.h"
 #include "game/level/map.h"
 #include "game/level/step.h"
+#include "game/player/arm.h"
 #include "game/player/character.h"
 #include "game/player/player.h"
 #include "game/ui/capsule.h"
@@ -67,6 +69,7 @@ void MenuLab::Init() {
 }
 
 void MenuLab::Reset() {
+    ResetPowers();
     if (GAME && GAME->map()) SetShown(GAME->map(), false);
     ShowCapsuleRoom();
     SetShown(bPrevious.Get(), true);
@@ -84,6 +87,17 @@ void MenuLab::Reset() {
         GAME->menuGame->UnlockAction(false);
     }
     if (PLAYER) PLAYER->Reset();
+}
+
+void MenuLab::ResetPowers() {
+    Character* character = TheCharacter();
+    if (!character) return;
+    // Hidden hands too: the way back from a level hides every hand before the lab opens, and a kraken that still
+    // holds last run's prisoner must let it go.
+    std::vector<engine::Component*> powers;
+    character->gameObject()->FindComponentsInChildren(
+        [](engine::Component* c) { return dynamic_cast<ArmPower*>(c) != nullptr; }, true, powers);
+    for (engine::Component* power : powers) dynamic_cast<ArmPower*>(power)->Reset();
 }
 
 void MenuLab::ShowCapsuleRoom() {

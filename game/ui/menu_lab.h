@@ -38,7 +38,8 @@ public:
 
     // Once, from the game's start: previous hands cleared, Play hidden, room shown, buttons wired.
     void Init();
-    // Entry into Lab (and the reset button): back to the first capsule with plain hands.
+    // Entry into Lab (and the reset button): every power under the character reset, back to the first capsule
+    // with plain hands.
     void Reset();
     // Activates the room (the parent of capsulesParent).
     void ShowCapsuleRoom();
@@ -74,6 +75,7 @@ public:
     void OnEnable() override;
 
 private:
+    void ResetPowers();
     void ShowPreviousHandsIfSet();
     int _posValue = 0;
     int _posValueMax = 0;

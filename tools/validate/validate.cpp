@@ -1,13 +1,23 @@
 #include "tools/validate/validate.h"
 
-// Sections: files | expanded trees (templates, overrides, references) | map checks | scene checks | entry point
+// Sections: files | expanded trees (templates, overrides, references) | map checks | clip checks | hand checks |
+//           scene checks | entry point
 
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/core/type_registry.h"
+#include "game/core/pl_behaviour.h"
+#include "game/enemies/enemy.h"
+#include "game/level/level_types.h"
+#include "game/player/player_types.h"
+#include "game/powers/powers_types.h"
+#include "game/ui/game_ui_types.h"
 
 namespace Pellara::Validate {
 
@@ -30,6 +40,7 @@ public:
     void Add(const std::string& file, const std::string& what) { faults.push_back({file, what}); }
 
     bool Exists(const std::string& rel) const { return fs::is_regular_file(assets_ / rel); }
+    const fs::path& assets() const { return assets_; }
 
     // The parsed file, or nothing with a fault (missing, unreadable, not JSON). Cached by path.
     const json* Load(const std::string& rel, const std::string& askedBy, const std::string& why) {
@@ -62,6 +73,7 @@ private:
 // rewritten to absolute paths ("Root/Child/..."), whichever file they came from.
 struct Node {
     std::string name;
+    std::string tag;  // "" when the object sets none
     std::string path; // absolute, from the top of the expanded file
     std::string file; // where the object is written
     std::vector<json> components;
@@ -112,6 +124,11 @@ N* FindChildPath(N& from, const std::string& relPath) {
     return node;
 }
 
+std::string TagOf(const json& node) {
+    auto it = node.find("tag");
+    return it != node.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 class Expander {
 public:
     explicit Expander(Checker& checker) : checker_(checker) {}
@@ -128,6 +145,7 @@ public:
         if (auto it = node.find("prefab"); it != node.end()) return ExpandNested(node, *it, file, parentPath, space, depth, name);
         Node out;
         out.name = name.empty() ? "GameObject" : name;
+        out.tag = TagOf(node);
         out.path = parentPath.empty() ? out.name : parentPath + "/" + out.name;
         out.file = file;
         AddContent(out, node, file, space, depth);
@@ -167,6 +185,7 @@ private:
         const std::string path = parentPath.empty() ? instanceName : parentPath + "/" + instanceName;
         std::optional<Node> out = Expand(*root, templ + ".prefab", parentPath, RefSpace{true, path}, depth + 1, instanceName);
         if (!out) return std::nullopt;
+        if (node.contains("tag")) out->tag = TagOf(node);
         AddContent(*out, node, file, space, depth);
         if (auto it = node.find("overrides"); it != node.end() && it->is_object()) ApplyOverrides(*out, *it, file, space);
         return out;
@@ -180,6 +199,7 @@ private:
                 continue;
             }
             if (!change.is_object()) continue;
+            if (change.contains("tag")) target->tag = TagOf(change);
             auto comps = change.find("components");
             if (comps == change.end() || !comps->is_object()) continue;
             for (auto& [type, fields] : comps->items()) {
@@ -249,6 +269,67 @@ std::optional<std::string> RefField(const json& component, const char* field) {
     return r->get<std::string>();
 }
 
+// --- clip checks ---------------------------------------------------------------------------------------------
+
+// The game's component types with their fields and named methods, as the game registers them.
+const engine::TypeRegistry& GameTypes() {
+    static const engine::TypeRegistry registry = [] {
+        engine::TypeRegistry r;
+        RegisterGameCoreTypes(r);
+        RegisterPlayerTypes(r);
+        RegisterLevelTypes(r);
+        RegisterPowerTypes(r);
+        RegisterEnemyTypes(r);
+        RegisterGameUiTypes(r);
+        return r;
+    }();
+    return registry;
+}
+
+std::string AssetOf(const json& value) {
+    if (!value.is_object()) return {};
+    auto it = value.find("asset");
+    return it != value.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// Every clip an Animator's controller plays raises its events on the Animator's object: some component there
+// must have a method of each event's name.
+void CheckAnimator(Checker& checker, const Node& node, const json& animator) {
+    const std::string controller = AssetOf(animator.value("controller", json()));
+    if (controller.empty()) return;
+    const json* ctl = checker.Load(controller + ".controller", node.file,
+                                   "the Animator on '" + node.path + "' names no controller '" + controller + "'");
+    if (!ctl || !ctl->contains("states") || !(*ctl)["states"].is_array()) return;
+    for (const json& state : (*ctl)["states"]) {
+        const json* clip = nullptr;
+        std::string clipName = "an inline clip";
+        if (auto c = state.find("clip"); c != state.end()) {
+            if (c->is_string()) {
+                clipName = c->get<std::string>();
+                clip = checker.Load(clipName + ".anim", controller + ".controller", "no clip '" + clipName + "'");
+            } else if (c->is_object()) {
+                clip = &*c;
+            }
+        }
+        if (!clip || !clip->contains("events") || !(*clip)["events"].is_array()) continue;
+        for (const json& event : (*clip)["events"]) {
+            const std::string function = event.value("function", std::string());
+            bool received = false;
+            for (const json& component : node.components) {
+                const engine::TypeInfo* type = GameTypes().Find(TypeOf(component));
+                received = received || (type && type->FindMethod(function));
+            }
+            if (!received)
+                checker.Add(node.file, "clip '" + clipName + "' raises '" + function + "' and no component on '" +
+                                           node.path + "', which plays it, receives it");
+        }
+    }
+}
+
+void CheckClipEvents(Checker& checker, const std::vector<Node>& roots) {
+    for (const Found& f : CollectAll(roots, "Animator")) CheckAnimator(checker, *f.node, *f.component);
+}
+
 // --- map checks ----------------------------------------------------------------------------------------------
 
 void CheckMap(Checker& checker, const std::string& file) {
@@ -260,6 +341,7 @@ void CheckMap(Checker& checker, const std::string& file) {
     std::optional<Node> expanded = expander.Expand(*root, file, "", RefSpace{true, rootName}, 1, rootName);
     if (!expanded) return;
     const std::vector<Node> roots{std::move(*expanded)};
+    CheckClipEvents(checker, roots);
     const Node* map = &roots.front();
     if (!ComponentOf(*map, "Map")) checker.Add(file, "the root object has no Map component");
     if (map->children.empty() || map->children.front().children.empty()) {
@@ -284,10 +366,101 @@ void CheckMap(Checker& checker, const std::string& file) {
     }
 }
 
+// --- hand checks ---------------------------------------------------------------------------------------------
+
+bool IsPower(const engine::TypeInfo* type) {
+    if (!type) return false;
+    if (type->name == "Power") return true;
+    for (const engine::TypeInfo* base : type->bases)
+        if (IsPower(base)) return true;
+    return false;
+}
+
+const json* PowerOf(const Node& hand) {
+    for (const json& c : hand.components)
+        if (IsPower(GameTypes().Find(TypeOf(c)))) return &c;
+    return nullptr;
+}
+
+// Every asset named anywhere in `value`.
+void Assets(const json& value, std::vector<std::string>& out) {
+    if (const std::string a = AssetOf(value); !a.empty()) out.push_back(a);
+    if (value.is_object() || value.is_array())
+        for (const json& v : value) Assets(v, out);
+}
+
+// An asset is named by path without its extension; any file of that stem counts.
+bool AssetExists(const fs::path& assets, const std::string& rel) {
+    const fs::path path = assets / rel;
+    std::error_code ec;
+    if (!fs::is_directory(path.parent_path(), ec)) return false;
+    for (const fs::directory_entry& e : fs::directory_iterator(path.parent_path(), ec))
+        if (e.is_regular_file() && e.path().stem() == path.filename()) return true;
+    return false;
+}
+
+// A template the powers put into the world: every tag it carries must be one the enemy reacts to, and its own
+// animators' clips need receivers.
+void CheckSpawned(Checker& checker, const std::string& templ, const std::string& namedBy) {
+    const std::string file = templ + ".prefab";
+    const json* root = checker.Load(file, namedBy, "");
+    if (!root) return;
+    Expander expander(checker);
+    std::string rootName = root->value("name", std::string("GameObject"));
+    std::optional<Node> expanded = expander.Expand(*root, file, "", RefSpace{true, rootName}, 1, rootName);
+    if (!expanded) return;
+    const std::vector<Node> roots{std::move(*expanded)};
+    CheckClipEvents(checker, roots);
+    std::vector<const Node*> stack{&roots.front()};
+    while (!stack.empty()) {
+        const Node* n = stack.back();
+        stack.pop_back();
+        bool reacted = n->tag.empty() || n->tag == "Untagged";
+        for (const char* tag : Enemy::CONTACT_TAGS) reacted = reacted || n->tag == tag;
+        if (!reacted)
+            checker.Add(n->file, "'" + n->path + "' is spawned by a power with the tag \"" + n->tag +
+                                     "\", which no enemy reacts to");
+        for (const Node& c : n->children) stack.push_back(&c);
+    }
+}
+
+// Every hand from index 1 of every arm carries a Power; every asset a power names exists, and the templates
+// among them are checked as spawned.
+void CheckHands(Checker& checker, const std::vector<Node>& roots, std::set<std::string>& spawned) {
+    for (const Found& arm : CollectAll(roots, "Arm")) {
+        auto hands = arm.component->find("hands");
+        if (hands == arm.component->end() || !hands->is_array()) continue;
+        for (size_t i = 1; i < hands->size(); ++i) {
+            const json& ref = (*hands)[i];
+            const std::string path = ref.is_object() ? ref.value("ref", std::string()) : std::string();
+            const Node* hand = Resolve(roots, path);
+            const std::string where = "the arm '" + arm.node->path + "': hand " + std::to_string(i);
+            if (!hand) {
+                checker.Add(arm.node->file, where + " names no object ('" + path + "')");
+                continue;
+            }
+            const json* power = PowerOf(*hand);
+            if (!power) {
+                checker.Add(hand->file, where + " ('" + hand->path + "') carries no Power");
+                continue;
+            }
+            std::vector<std::string> named;
+            Assets(*power, named);
+            for (const std::string& a : named) {
+                if (!AssetExists(checker.assets(), a))
+                    checker.Add(hand->file, "the " + TypeOf(*power) + " on '" + hand->path + "' names no asset '" + a + "'");
+                else if (checker.Exists(a + ".prefab"))
+                    spawned.insert(a);
+            }
+        }
+    }
+}
+
 // --- scene checks --------------------------------------------------------------------------------------------
 
-// `iconsOut` receives the icon list (null when there is none).
-void CheckResources(Checker& checker, const std::string& scene, const json& rm, const json*& iconsOut) {
+// `iconsOut` receives the icon list (null when there is none); `spawned` the named templates found.
+void CheckResources(Checker& checker, const std::string& scene, const json& rm, const json*& iconsOut,
+                    std::set<std::string>& spawned) {
     const int numberMaps = IntField(rm, "numberMaps", 1);
     const int ignoreFirst = IntField(rm, "ignoreFirstMapRandom", 0);
     if (numberMaps < 1) checker.Add(scene, "ResourcesManager.numberMaps is " + std::to_string(numberMaps) + " (needs 1 or more)");
@@ -317,6 +490,8 @@ void CheckResources(Checker& checker, const std::string& scene, const json& rm, 
         const std::string path = asset.is_object() ? asset.value("asset", std::string()) : std::string();
         if (path.empty() || !checker.Exists(path + ".prefab"))
             checker.Add(scene, std::string("ResourcesManager.templates \"") + name + "\" names no template file ('" + path + ".prefab')");
+        else
+            spawned.insert(path);
     }
 
     iconsOut = rm.contains("icones") && rm["icones"].is_array() ? &rm["icones"] : nullptr;
@@ -407,8 +582,13 @@ void CheckScene(Checker& checker) {
     }
     if (!wired["Game"].empty()) CheckGameScreens(checker, scene, roots, *wired["Game"].front().component);
     const json* icons = nullptr;
-    if (!wired["ResourcesManager"].empty()) CheckResources(checker, scene, *wired["ResourcesManager"].front().component, icons);
+    std::set<std::string> spawned;
+    if (!wired["ResourcesManager"].empty())
+        CheckResources(checker, scene, *wired["ResourcesManager"].front().component, icons, spawned);
     CheckLab(checker, scene, roots, icons ? icons->size() : 0);
+    CheckClipEvents(checker, roots);
+    CheckHands(checker, roots, spawned);
+    for (const std::string& templ : spawned) CheckSpawned(checker, templ, scene);
 }
 
 } // namespace

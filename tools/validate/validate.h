@@ -8,7 +8,13 @@
 //     one of its direct children; the templates the game asks for are in `templates` and their files exist;
 //     every icon file exists;
 //   - the lab: at least two capsules under MenuLab's capsulesParent, the capsule at position p has ID p + 1,
-//     icons <= capsules - 5, and the unlock levels of the capsules at positions 4 .. icons + 4 increase strictly.
+//     icons <= capsules - 5, and the unlock levels of the capsules at positions 4 .. icons + 4 increase strictly;
+//   - every hand from index 1 of every Arm carries a Power (a component type the game registers as one), and
+//     every asset a power names exists;
+//   - every event of every clip an Animator's controller plays (in the scene, the maps and the spawned
+//     templates) has a receiver: a component on the Animator's object with a method of that name;
+//   - every tag a spawned template (the prefabs the powers name, the named templates) carries is "Untagged" or
+//     one of the contact tags the enemy reacts to.
 #include <filesystem>
 #include <string>
 #include <vector>

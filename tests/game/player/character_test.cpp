@@ -20,6 +20,7 @@ public:
         ++inits;
     }
     void Action(bool mode) override { actions.push_back(mode); }
+    void Reset() override {}
 };
 
 struct LabTest : LevelWorld {
@@ -129,7 +130,10 @@ TEST_F(LabTest, ResetShowsOnlyTheBareHandsAndClearsTheFlags) {
 }
 
 TEST_F(LabTest, MutationHandsTheArmAnimatorToThePowerAndAttackFiresIt) {
-    auto* power = Hand(*armR, 6).AddComponent<RecordingPower>(); // a hand with no power of its own
+    GameObject& hand = Hand(*armR, 6);
+    // The recorder stands in for the hand's own power.
+    world.DestroyImmediate(hand.FindComponent([](Component* c) { return dynamic_cast<ArmPower*>(c) != nullptr; }));
+    auto* power = hand.AddComponent<RecordingPower>();
     armR->Attack(true);
     EXPECT_TRUE(power->actions.empty()) << "the bare hand has no power";
     armR->SetHand(6);
@@ -168,12 +172,12 @@ TEST_F(LabTest, ArmControllerHoldsTheAttackUntilInstantReset) {
         a->SetBool("InstantReset", instant);
         a->SetTrigger("Attack");
         world.Frame();
-        EXPECT_TRUE(a->IsInState("Attack"));
+        EXPECT_TRUE(a->IsInState(instant ? "AttackWerewolf" : "AttackCrab"));
         Seconds(0.6);
-        EXPECT_TRUE(a->IsInState(instant ? "Idle" : "AttackHold")) << "InstantReset " << instant;
+        EXPECT_TRUE(a->IsInState(instant ? "Idle" : "AttackCrabHold")) << "InstantReset " << instant;
     }
     Seconds(1);
-    EXPECT_TRUE(a->IsInState("AttackHold"));
+    EXPECT_TRUE(a->IsInState("AttackCrabHold"));
     a->SetBool("InstantReset", true);
     Seconds(0.3);
     EXPECT_TRUE(a->IsInState("Idle")) << "the arm comes back";

@@ -9,6 +9,8 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
+#include "game/enemies/enemy.h"
+#include "game/level/level_types.h"
 #include "game/player/player_types.h"
 #include "game/powers/powers_types.h"
 #include "shared/store/a_data_manager.h"
@@ -50,6 +52,8 @@ LevelWorld::LevelWorld() {
     Pellara::RegisterGameCoreTypes(reg);
     Pellara::RegisterPlayerTypes(reg);
     Pellara::RegisterPowerTypes(reg);
+    Pellara::RegisterLevelTypes(reg);
+    Pellara::RegisterEnemyTypes(reg);
 }
 
 LevelWorld::~LevelWorld() {

@@ -1,63 +1,26 @@
 // The arm-borne powers on the real arm and hand templates, in a level with physics: the button cooldown, the
 // arm animator's parameters, and what each power's volumes do to the enemies through their own reactions.
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "engine/physics/rigidbody.h"
+#include "engine/anim/animation_clip.h"
 #include "engine/render/renderer.h"
-#include "engine/ui/selectable.h"
-#include "game/player/arm.h"
 #include "game/powers/power.h"
 #include "game/powers/power_crab.h"
 #include "game/powers/power_ghost.h"
 #include "game/powers/power_kraken.h"
 #include "game/powers/power_werewolf.h"
 #include "game/powers/power_yeti.h"
-#include "game/powers/powers_types.h"
-#include "game/ui/menu_game.h"
-#include "tests/game/enemies/contact_scene.h"
+#include "tests/game/powers/power_scene.h"
 
 namespace {
 
 using namespace engine;
 using namespace Pellara;
-
-enum Hands { KRAKEN = 1, CRAB = 2, WEREWOLF = 3, GHOST = 4, YETI = 5 };
-
-// A level in Playing with the game screen's two power buttons and the right arm template on a kinematic player
-// body, facing +z at the origin. Enemies are placed by the tests and stand still.
-struct PowerScene : enemy_test::ContactScene {
-    MenuGame* menu = nullptr;
-    Arm* arm = nullptr;
-
-    PowerScene() {
-        RegisterPowerTypes(world.registry());
-        GameObject* screen = world.CreateGameObject("MenuGame");
-        menu = screen->AddComponent<MenuGame>();
-        menu->BPowerRight = world.CreateGameObject("BPowerRight", screen->transform())->AddComponent<Button>();
-        menu->BPowerLeft = world.CreateGameObject("BPowerLeft", screen->transform())->AddComponent<Button>();
-        game->menuGame = menu;
-        auto* body = player->gameObject()->AddComponent<Rigidbody>();
-        body->isKinematic = true;
-        body->useGravity = false;
-        auto prefab = db.Load<Prefab>("Prefabs/Player/Arm");
-        InstantiateOptions opt;
-        opt.parent = character->transform();
-        GameObject* go = prefab ? Instantiate(world, *prefab, opt) : nullptr;
-        arm = go ? go->GetComponent<Arm>() : nullptr;
-    }
-    // Shows hand `index` on the arm (its power gets the arm's animator) and returns its power.
-    template <class P> P* Show(int index) {
-        arm->SetHand(index);
-        Seconds(0.3);
-        return dynamic_cast<P*>(arm->power());
-    }
-    void Seconds(double s) { RunUntil(now() + s); }
-    bool RightShown() const { return menu->BPowerRight->gameObject()->activeSelf(); }
-    bool LeftShown() const { return menu->BPowerLeft->gameObject()->activeSelf(); }
-};
+using namespace power_test;
 
 TEST(Powers, ActionHidesOnlyItsButtonForThreeSecondsOfGameTime) {
     PowerScene s;
@@ -89,19 +52,25 @@ TEST(Powers, HidingTheHandLeavesTheButtonHidden) {
     EXPECT_FALSE(s.RightShown()) << "the cooldown died with its hand";
 }
 
-TEST(Powers, ActionSetsTheArmAnimatorParametersAndPlaysTheAttack) {
+TEST(Powers, EveryHandSetsItsAttackParametersAndPlaysAClipOfItsOwn) {
     struct Case {
         int hand;
         float mutationIndex;
         bool instantReset;
         const char* state;
     };
-    for (const Case& c : {Case{KRAKEN, 0, false, "AttackKraken"}, Case{CRAB, 3, false, "Attack"},
-                          Case{WEREWOLF, 4, true, "Attack"}, Case{GHOST, 5, true, "Attack"},
-                          Case{YETI, 10, true, "AttackYeti"}}) {
+    // The robot's first attack since its hand was shown is a punch.
+    const Case cases[] = {{KRAKEN, 0, false, "AttackKraken"},  {CRAB, 3, false, "AttackCrab"},
+                          {WEREWOLF, 4, true, "AttackWerewolf"}, {GHOST, 5, true, "AttackGhost"},
+                          {YETI, 10, true, "AttackYeti"},      {DEMON, 1, true, "AttackDemon"},
+                          {WITCH, 2, true, "AttackWitch"},     {WIZARD, 12, true, "AttackWizard"},
+                          {GOLD, 7, true, "AttackGold"},       {ROBOT, 9, true, "AttackRobotPunch"},
+                          {SATAN, 11, true, "AttackSatan"},    {ZOMBIE, 6, true, "AttackZombie"}};
+    std::set<const AnimationClip*> clips;
+    for (const Case& c : cases) {
         PowerScene s;
         Power* power = s.Show<Power>(c.hand);
-        ASSERT_TRUE(power) << "hand " << c.hand;
+        ASSERT_TRUE(power) << "hand " << c.hand << " carries a power";
         Animator* animator = s.arm->animator.Get();
         EXPECT_EQ(power->_animator.Get(), animator);
         animator->SetFloat("MutationIndex", -1);
@@ -111,8 +80,10 @@ TEST(Powers, ActionSetsTheArmAnimatorParametersAndPlaysTheAttack) {
         EXPECT_EQ(animator->GetBool("InstantReset"), c.instantReset) << "hand " << c.hand;
         s.world.Frame();
         EXPECT_TRUE(animator->IsInState(c.state)) << "hand " << c.hand << " plays " << c.state;
-        EXPECT_TRUE(s.arm->gameObject()->GetComponent<AnimationEvent>()) << "the clip event relay is on the arm";
+        for (const AnimState& state : animator->runtimeAnimatorController()->states)
+            if (state.name == c.state) clips.insert(state.clip.get());
     }
+    EXPECT_EQ(clips.size(), std::size(cases)) << "no two hands share an attack clip";
 }
 
 TEST(Powers, ChangeSkinTwiceReturnsToTheNormalSkin) {

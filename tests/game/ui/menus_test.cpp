@@ -118,9 +118,13 @@ TEST_F(Menus, PowerButtonsBecomeUsableTheFrameAfterStart) {
 
 TEST_F(Menus, PowerButtonsFireTheirArmsPowerUnlessLocked) {
     BuildLevel(kRow);
-    // Hands whose templates carry no power of their own.
-    auto* right = character->armR->hands[6]->AddComponent<CountingPower>();
-    auto* left = character->armL->hands[7]->AddComponent<CountingPower>();
+    // Counters stand in for the hands' own powers.
+    auto counting = [this](engine::GameObject* hand) {
+        world.DestroyImmediate(hand->FindComponent([](engine::Component* c) { return dynamic_cast<Pellara::ArmPower*>(c) != nullptr; }));
+        return hand->AddComponent<CountingPower>();
+    };
+    auto* right = counting(character->armR->hands[6].Get());
+    auto* left = counting(character->armL->hands[7].Get());
     character->SetArms(6, 7);
     Seconds(1.0); // the quick reload shows the hands
     game->SetState(States::Playing);

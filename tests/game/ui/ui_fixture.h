@@ -51,6 +51,7 @@ struct CountingPower : engine::Component, Pellara::ArmPower {
     std::vector<bool> actions;
     void Init(engine::Animator*) override {}
     void Action(bool mode) override { actions.push_back(mode); }
+    void Reset() override {}
 };
 
 struct CapsuleSpec {

@@ -193,6 +193,46 @@ TEST(Validate, ShippedAssetsHaveNoFaults) {
     EXPECT_TRUE(faults.empty()) << Describe(faults);
 }
 
+// Broken copies of the shipped data: the hands, their powers' templates and the arm's clip events.
+TEST(Validate, ShippedCopyWithABrokenHandIsRejected) {
+    struct Case {
+        const char* name;
+        std::string file;                            // edited, relative to the assets folder
+        std::function<void(json&)> breakIt;
+        std::string faultFile;
+        std::string what;
+    };
+    const Case cases[] = {
+        {"hand without a power", "Prefabs/Player/Hands/Zombie.prefab", [](json& j) { j.erase("components"); },
+         "Prefabs/Player/Hands/Zombie.prefab", "hand 12 ('Player/Character/ArmR/Shoulder/Motion/Hands/Zombie') carries no Power"},
+        {"power naming a missing template", "Prefabs/Player/Hands/Gold.prefab",
+         [](json& j) { j["components"][0]["fireball"] = Asset("Prefabs/Fx/NoSuchBurst"); },
+         "Prefabs/Player/Hands/Gold.prefab", "names no asset 'Prefabs/Fx/NoSuchBurst'"},
+        {"clip event without a receiver", "Prefabs/Player/Arm.prefab",
+         [](json& j) {
+             auto& comps = j["components"];
+             comps.erase(comps.end() - 1); // the event relay
+         },
+         "Prefabs/Player/Arm.prefab", "raises 'AnimEventGold' and no component on"},
+        {"spawned template with a tag no enemy reacts to", "Prefabs/Fx/RobotShot.prefab", [](json& j) { j["tag"] = "Enemy"; },
+         "Prefabs/Fx/RobotShot.prefab", "with the tag \"Enemy\", which no enemy reacts to"},
+    };
+    const fs::path shipped = fs::path(PELLARA_SOURCE_DIR) / "assets";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        fs::copy(shipped, dir.root, fs::copy_options::recursive);
+        json j;
+        std::ifstream(dir.root / c.file) >> j;
+        c.breakIt(j);
+        std::ofstream(dir.root / c.file) << j.dump(2);
+        const auto faults = ValidateAssets(dir.root);
+        bool found = false;
+        for (const Fault& f : faults) found = found || (f.file == c.faultFile && f.what.find(c.what) != std::string::npos);
+        EXPECT_TRUE(found) << Describe(faults);
+    }
+}
+
 TEST(Validate, ToolPrintsEachFaultAndExitsOne) {
     TempFolder dir;
     DataSet data;
