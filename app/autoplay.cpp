@@ -9,6 +9,8 @@
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 #include "engine/render/camera.h"
+#include "engine/sdk/simulated_ad_mediation_sdk.h"
+#include "engine/sdk/simulated_ad_view.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "game/core/data_manager.h"
@@ -34,6 +36,7 @@ constexpr int kTapFinger = 0;
 constexpr int kAimFinger = 1;
 constexpr double kPressInterval = 0.6; // real seconds between two taps
 constexpr double kStuckAfter = 120;    // game seconds in one state without a way forward
+constexpr double kLevelStuckAfter = 600; // game seconds of one level: far beyond any map's longest fight
 
 // The aiming finger, in the screen's short side (a phone's width) and seconds of game time.
 constexpr float kReactionTime = 0.25f; // before the finger follows a new target
@@ -74,6 +77,7 @@ struct Autoplay::Impl {
     Pellara::States state = Pellara::States::None;
     bool tapDown = false;
     engine::Vec2 tapAt{0};
+    double tappedAdAt = -1; // display time of the last ad the viewer tapped
 
     // The level being played.
     double levelStart = 0;
@@ -127,6 +131,28 @@ struct Autoplay::Impl {
         if (!tapDown) return;
         input()->InjectTouch(kTapFinger, engine::TouchPhase::Ended, tapAt);
         tapDown = false;
+    }
+
+    // While a simulated full-screen ad is on screen: true, and the viewer watches it to its end (the reward
+    // included), taps it when the simulation's draw says so, then closes it.
+    bool WatchAd() {
+        auto* ads = world.Service<engine::SimulatedAdMediationSdk>();
+        if (!ads || !ads->shownAd()) return false;
+        const engine::SimulatedAdMediationSdk::ShownAd& ad = *ads->shownAd();
+        if (ad.closing) return true;
+        if (tappedAdAt != ad.shownAt && ads->ViewerTaps()) {
+            tappedAdAt = ad.shownAt;
+            ads->ClickAd();
+        }
+        const bool rewarded = ad.info.format == engine::AdFormat::Rewarded;
+        const bool ended = ads->now() >= ad.shownAt + ad.length && (!rewarded || ad.rewardEarned);
+        if (!ended || ads->now() < ad.closableAt) return true;
+        auto* view = world.Service<engine::SimulatedAdView>();
+        if (view && view->closeButton())
+            Press(view->closeButton());
+        else
+            ads->CloseAd();
+        return true;
     }
 
     void StopAiming() {
@@ -309,6 +335,10 @@ struct Autoplay::Impl {
         Pellara::Game* game = Pellara::PLBehaviour::GAME.Get();
         if (!game || !input()) return;
         ReleaseTap();
+        if (WatchAd()) {
+            StopAiming();
+            return;
+        }
         const Pellara::States now = game->state();
         if (now != state) {
             if (now == Pellara::States::Playing) Started(*game);
@@ -349,8 +379,11 @@ struct Autoplay::Impl {
             break;
         case Pellara::States::None: break;
         }
-        // A level may take long; any other screen that offers nothing to press for long is a fault.
-        if (!moving && now != Pellara::States::Playing && world.time().time - stateSince > kStuckAfter) {
+        // A level may take long, but not for ever; any other screen that offers nothing to press for long is a
+        // fault.
+        const double inState = world.time().time - stateSince;
+        if ((now == Pellara::States::Playing && inState > kLevelStuckAfter) ||
+            (!moving && now != Pellara::States::Playing && inState > kStuckAfter)) {
             std::printf("autoplay: stuck in state %s\n", Pellara::StateName(now));
             stuck = true;
             world.RequestQuit();

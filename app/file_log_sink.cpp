@@ -17,7 +17,9 @@ void FileLogSink::Write(engine::LogLevel level, std::string_view line) {
     localtime_r(&now, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
-    std::fprintf(file_, "%s %s %.*s\n", stamp, engine::LogLevelName(level), static_cast<int>(line.size()), line.data());
+    // One record, one line: a newline in the text (a key of a data file, say) cannot forge another record.
+    const std::string safe = engine::EscapeControlCharacters(line);
+    std::fprintf(file_, "%s %s %s\n", stamp, engine::LogLevelName(level), safe.c_str());
     std::fflush(file_);
 }
 

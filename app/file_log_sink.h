@@ -1,5 +1,6 @@
 #pragma once
-// Appends log lines to a file in the data folder, with the time of day.
+// Appends log lines to a file in the data folder, with the time of day, one line per record (control
+// characters escaped).
 #include <cstdio>
 #include <string>
 

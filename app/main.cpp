@@ -4,6 +4,7 @@
 #include "app/program.h"
 
 int main(int argc, char** argv) {
+    pellara_app::InstallSignalHandlers();
     std::vector<std::string> args(argv + 1, argv + argc);
     pellara_app::ParseResult parsed = pellara_app::ParseOptions(args);
     if (!parsed.error.empty()) {

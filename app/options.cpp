@@ -38,13 +38,13 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
 
 std::string UsageText() {
     return "Usage: pellara [options]\n"
-           "  --headless            run without a window or sound device\n"
+           "  --headless            run without a window or sound device; nothing is drawn\n"
            "  --autoplay N          a built-in player plays N levels and prints one line per level\n"
            "  --seed S              seed of every random draw (reproducible runs)\n"
            "  --data-dir DIR        where the store, logs and SDK logs are kept\n"
            "  --assets DIR          the assets folder\n"
            "  --frames N            stop after N frames\n"
-           "  --screenshot FILE     write the last frame to FILE (.png)\n"
+           "  --screenshot FILE     write the last frame to FILE (.png); headless, the one frame drawn\n"
            "  --api-base URL        base address of the games API (ends in /v)\n"
            "  --log-level L         info, warning or error\n"
            "  --dev-build           a test build: keeps diagnostic switches, honours a forced A/B sample\n"

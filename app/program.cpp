@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <random>
 #include <system_error>
+#include <thread>
+
+#include <signal.h>
 
 #include "app/autoplay.h"
 #include "app/file_log_sink.h"
@@ -44,12 +47,39 @@ namespace pellara_app {
 namespace fs = std::filesystem;
 
 namespace {
+// How often a run in the background looks for the signal or window event that brings it back.
+constexpr std::chrono::milliseconds kBackgroundPollInterval{10};
+
 volatile std::sig_atomic_t stopSignal = 0;
 // SIGUSR1 sends the application to the background, SIGUSR2 brings it back (what a phone does on leaving
-// and returning to the game; tests use it).
-volatile std::sig_atomic_t pauseRequest = 0; // 1 pause, 2 resume
+// and returning to the game; tests use it). Counted, so two that arrive within one frame are both seen.
+volatile std::sig_atomic_t backgroundSignals = 0;
+volatile std::sig_atomic_t foregroundSignals = 0;
+volatile std::sig_atomic_t lastSignalWasBackground = 0;
 void OnStopSignal(int) { stopSignal = 1; }
-void OnPauseSignal(int sig) { pauseRequest = sig == SIGUSR1 ? 1 : 2; }
+void OnPauseSignal(int sig) {
+    const bool background = sig == SIGUSR1;
+    if (background) backgroundSignals = backgroundSignals + 1;
+    else foregroundSignals = foregroundSignals + 1;
+    lastSignalWasBackground = background ? 1 : 0;
+}
+
+// Applies the background and foreground signals received since the last call, in the order they came.
+class PauseSignals {
+public:
+    void Apply(engine::World& world) {
+        const bool toBackground = backgroundSignals != seenBackground_;
+        const bool toForeground = foregroundSignals != seenForeground_;
+        seenBackground_ = backgroundSignals;
+        seenForeground_ = foregroundSignals;
+        if (toBackground && toForeground) world.SetApplicationPaused(!lastSignalWasBackground);
+        if (toBackground || toForeground) world.SetApplicationPaused(lastSignalWasBackground != 0);
+    }
+
+private:
+    std::sig_atomic_t seenBackground_ = 0;
+    std::sig_atomic_t seenForeground_ = 0;
+};
 
 // The assets folder: --assets, then $PELLARA_ASSETS, then next to the program, then the source tree it was
 // built from.
@@ -99,7 +129,26 @@ struct Program::Parts {
     std::unique_ptr<engine::RenderSystem> render;
     std::unique_ptr<engine::UiSystem> ui;
     std::unique_ptr<engine::SdkSimulations> sdks;
+    engine::RenderSchedule renderSchedule = engine::RenderSchedule::EachFrame;
+    std::unique_ptr<Autoplay> autoplay; // first to go
 };
+
+void InstallSignalHandlers() {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    action.sa_handler = OnStopSignal;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    action.sa_handler = OnPauseSignal;
+    sigaction(SIGUSR1, &action, nullptr);
+    sigaction(SIGUSR2, &action, nullptr);
+    // A launcher may have left them blocked; one that already arrived is delivered now, to the handlers.
+    sigset_t ours;
+    sigemptyset(&ours);
+    for (int sig : {SIGINT, SIGTERM, SIGUSR1, SIGUSR2}) sigaddset(&ours, sig);
+    sigprocmask(SIG_UNBLOCK, &ours, nullptr);
+}
 
 Program::Program(Options options) : options_(std::move(options)), parts_(std::make_unique<Parts>()) {}
 
@@ -109,13 +158,10 @@ Program::~Program() {
     if (parts_->world) parts_->world->log().RemoveSink(&parts_->stderrSink);
 }
 
-int Program::Run() {
+engine::World& Program::world() { return *parts_->world; }
+
+int Program::Load() {
     Parts& p = *parts_;
-    // From the start, so a signal during loading is kept for the loop instead of ending the process.
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
-    std::signal(SIGUSR1, OnPauseSignal);
-    std::signal(SIGUSR2, OnPauseSignal);
     const std::string dataDir = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
     std::error_code ec;
     fs::create_directories(dataDir, ec);
@@ -155,10 +201,15 @@ int Program::Run() {
     p.prefs = std::make_unique<engine::PlayerPrefs>(prefsSettings, world.log());
     Pellara::ADataManager::Bind(p.prefs.get(), &world.log());
     world.AddPhaseHook(engine::FramePhase::EndOfFrame, [&p] { p.prefs->CommitFrame(); });
+    // What the game saved on its way to the background is written at once.
+    world.AddPhaseHook(engine::FramePhase::Background, [&p] { p.prefs->CommitFrame(); });
 
     const std::string assetsDir = FindAssetsDir(options_);
     p.assets = std::make_unique<engine::AssetDatabase>(assetsDir, world.log());
-    engine::RegisterStandardLoaders(*p.assets);
+    // A headless run that saves no screenshot draws nothing: images need only their sizes (for the UI).
+    const bool drawsNothing = options_.headless && options_.screenshot.empty();
+    engine::RegisterStandardLoaders(*p.assets,
+                                    drawsNothing ? engine::ImageDecoding::SizeOnly : engine::ImageDecoding::Pixels);
     engine::RegisterAnimLoaders(*p.assets);
     engine::RegisterAudioLoaders(*p.assets);
     engine::RegisterRenderLoaders(*p.assets);
@@ -173,10 +224,14 @@ int Program::Run() {
     if (options_.devBuild) platformSettings.installMode = engine::InstallMode::DeveloperBuild;
     p.platform = std::make_unique<engine::Platform>(platformSettings);
     world.SetService<engine::Platform>(p.platform.get());
-    // The renderer first: the window's size is the screen every other module works in. Without a display
-    // the same renderer draws offscreen.
+    // The renderer first: the window's size is the screen every other module works in. Headless, nothing
+    // is drawn but the one frame a screenshot saves, and without a screenshot there is no GL context at all.
     engine::RenderSettings renderSettings;
     renderSettings.headless = options_.headless;
+    renderSettings.schedule = drawsNothing        ? engine::RenderSchedule::Never
+                              : options_.headless ? engine::RenderSchedule::OnRequest
+                                                  : engine::RenderSchedule::EachFrame;
+    p.renderSchedule = renderSettings.schedule;
     p.render = std::make_unique<engine::RenderSystem>(world, renderSettings);
     if (!p.render->ok() && !options_.headless) {
         world.log().Warning("No window could be opened (" + p.render->error() + "); running offscreen");
@@ -204,8 +259,14 @@ int Program::Run() {
         p.input->AddRawEventListener([overlay](const void* event) { return overlay->HandleSdlEvent(event); });
 #endif
     p.ui = std::make_unique<engine::UiSystem>(world);
-    p.sdks = std::make_unique<engine::SdkSimulations>(world, dataDir,
-                                                      engine::LoadSdkSimulationSettings(assetsDir, dataDir, world.log()));
+    bool sdkSettingsRead = true;
+    engine::SdkSimulationSettings sdkSettings =
+        engine::LoadSdkSimulationSettings(assetsDir, dataDir, world.log(), &sdkSettingsRead);
+    if (!sdkSettingsRead) {
+        std::fprintf(stderr, "pellara: the SDK settings are broken (the error above names the file)\n");
+        return 1;
+    }
+    p.sdks = std::make_unique<engine::SdkSimulations>(world, dataDir, std::move(sdkSettings));
     p.physics = std::make_unique<engine::PhysicsWorld>(world);
     p.nav = std::make_unique<engine::NavigationSystem>(world, engine::LoadNavSettings(*p.assets));
     p.animation = std::make_unique<engine::AnimationSystem>(world);
@@ -231,18 +292,8 @@ int Program::Run() {
         std::fprintf(stderr, "pellara: the level scene is broken: %s\n", p.assets->LastError().c_str());
         return 1;
     }
+    if (BrokenData()) return 1;
 
-    if (options_.listHands) {
-        const Pellara::Player* player = Pellara::PLBehaviour::PLAYER.Get();
-        const Pellara::Character* c = player ? player->character() : nullptr;
-        if (!c || !c->armR) {
-            std::fprintf(stderr, "pellara: the level scene has no player with arms\n");
-            return 1;
-        }
-        const std::vector<std::string> names = HandNames(*c->armR);
-        for (size_t i = 0; i < names.size(); ++i) std::printf("%zu %s\n", i + 1, names[i].c_str());
-        return 0;
-    }
     AutoplaySettings play;
     play.levels = options_.autoplay;
     play.aim = !options_.noAim;
@@ -255,25 +306,63 @@ int Program::Run() {
         }
         play.hands = hands;
     }
-    std::unique_ptr<Autoplay> autoplay;
-    if (options_.autoplay > 0) autoplay = std::make_unique<Autoplay>(world, play);
+    if (options_.autoplay > 0) p.autoplay = std::make_unique<Autoplay>(world, play);
+    return 0;
+}
 
+// The hands --hands takes, "index name" per line.
+int Program::ListHands() {
+    const Pellara::Player* player = Pellara::PLBehaviour::PLAYER.Get();
+    const Pellara::Character* c = player ? player->character() : nullptr;
+    if (!c || !c->armR) {
+        std::fprintf(stderr, "pellara: the level scene has no player with arms\n");
+        return 1;
+    }
+    const std::vector<std::string> names = HandNames(*c->armR);
+    for (size_t i = 0; i < names.size(); ++i) std::printf("%zu %s\n", i + 1, names[i].c_str());
+    return 0;
+}
+
+// Any data file found broken, at load or when the game first needs it, ends the run: a test run must not pass
+// on data that does not load.
+bool Program::BrokenData() {
+    if (parts_->assets->BrokenFileCount() == 0) return false;
+    std::fprintf(stderr, "pellara: a data file is broken: %s\n", parts_->assets->LastError().c_str());
+    return true;
+}
+
+int Program::Run() {
+    if (const int status = Load(); status != 0) return status;
+    if (options_.listHands) return ListHands();
+    Parts& p = *parts_;
+    engine::World& world = *p.world;
+    std::unique_ptr<Autoplay>& autoplay = p.autoplay;
     const auto start = std::chrono::steady_clock::now();
     int frames = 0;
+    PauseSignals pauseSignals;
+    bool brokenDataFound = false;
     while (!stopSignal && !world.quitRequested() && (options_.frames == 0 || frames < options_.frames)) {
-        if (pauseRequest) {
-            const bool pause = pauseRequest == 1;
-            pauseRequest = 0;
-            if (pause != world.applicationPaused()) world.SetApplicationPaused(pause);
+        pauseSignals.Apply(world);
+        if (world.applicationPaused()) {
+            // The background frame only watches for the way back; it is no frame of the game.
+            world.Frame();
+            std::this_thread::sleep_for(kBackgroundPollInterval);
+            continue;
         }
         world.Frame();
         ++frames;
+        if (BrokenData()) {
+            brokenDataFound = true;
+            break;
+        }
         if (options_.frames == 0 && options_.headless && options_.autoplay == 0) break;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    int status = 0;
+    int status = brokenDataFound ? 1 : 0;
     if (autoplay && autoplay->stuck()) status = 1;
     if (!options_.screenshot.empty()) {
+        // Headless, the last frame is drawn only now: the world stands as that frame's Render phase saw it.
+        if (p.renderSchedule == engine::RenderSchedule::OnRequest && frames > 0) p.render->Render();
         if (p.render->ok() && p.render->SaveScreenshot(options_.screenshot)) {
             world.log().Info("Screenshot written to " + options_.screenshot);
         } else {

@@ -5,7 +5,15 @@
 
 #include "app/options.h"
 
+namespace engine {
+class World;
+}
+
 namespace pellara_app {
+
+// SIGINT and SIGTERM end the run cleanly, SIGUSR1 and SIGUSR2 send it to the background and back; a signal that
+// arrives before the frame loop waits for it. Called first thing in main.
+void InstallSignalHandlers();
 
 class Program {
 public:
@@ -15,7 +23,15 @@ public:
     // does not hold (a hand).
     int Run();
 
+    // For benchmarks that drive the frames themselves: builds everything Run() runs (the world, its modules,
+    // the kit, the level scene and the autoplay player) and returns 0, or the exit status when it cannot.
+    int Load();
+    // The world Load() built; valid from then until the program goes.
+    engine::World& world();
+
 private:
+    bool BrokenData();
+    int ListHands();
     struct Parts;
     Options options_;
     std::unique_ptr<Parts> parts_;

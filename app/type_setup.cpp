@@ -12,6 +12,7 @@
 #include "game/player/player_types.h"
 #include "game/powers/powers_types.h"
 #include "game/ui/game_ui_types.h"
+#include "kit/ads/ads_types.h"
 #include "kit/analytics/analytics_types.h"
 #include "kit/analytics/attribution_types.h"
 #include "kit/hub/pl_manager.h"
@@ -30,6 +31,7 @@ void RegisterAllTypes(engine::TypeRegistry& registry) {
     Pellara::Hubwork::RegisterHubTypes(registry);
     Pellara::Hubwork::RegisterAnalyticsTypes(registry);
     Pellara::Hubwork::RegisterAttributionTypes(registry);
+    Pellara::Hubwork::RegisterAdsTypes(registry);
     Pellara::Hubwork::RegisterServicesTypes(registry);
     Pellara::Hubwork::RegisterI18nTypes(registry);
     Pellara::RegisterGameCoreTypes(registry);

@@ -4,6 +4,7 @@
 
 #include "engine/anim/animator_controller.h"
 #include "engine/assets/asset_database.h"
+#include "engine/core/json_text.h"
 
 namespace engine {
 namespace {
@@ -20,8 +21,7 @@ struct Reader {
         return false;
     }
     bool Number(const json& j, const std::string& p, float& out) {
-        if (!j.is_number()) return Fail(p, "expected a number");
-        out = j.get<float>();
+        if (!JsonToFloat(j, out)) return Fail(p, "expected a number within the float range");
         return true;
     }
     bool Vec(const json& j, const std::string& p, int n, float* out) {
@@ -153,11 +153,12 @@ std::shared_ptr<AnimationClip> ReadClipJson(Reader& r, const json& j, const std:
                 if (!r.Number(*f, ep + "/float", v)) return nullptr;
                 ev.argument = v;
             } else if (const json* n = r.Member(e, "int")) {
-                if (!n->is_number_integer()) {
-                    r.Fail(ep + "/int", "expected a whole number");
+                int whole = 0;
+                if (!n->is_number_integer() || !JsonToInt(*n, whole)) {
+                    r.Fail(ep + "/int", "expected a whole number within the int range");
                     return nullptr;
                 }
-                ev.argument = n->get<int>();
+                ev.argument = whole;
             } else if (const json* t = r.Member(e, "text")) {
                 if (!t->is_string()) {
                     r.Fail(ep + "/text", "expected a text");
@@ -188,8 +189,8 @@ std::shared_ptr<AnimationClip> ReadClipJson(Reader& r, const json& j, const std:
 }
 
 bool ParseText(Reader& r, const std::string& text, json& out) {
-    out = json::parse(text, nullptr, false);
-    if (out.is_discarded()) return r.Fail("", "not valid JSON");
+    JsonTextError error;
+    if (!ReadJsonText(text, out, error)) return r.Fail(error.pointer, error.message);
     if (!out.is_object()) return r.Fail("", "expected a JSON object");
     return true;
 }

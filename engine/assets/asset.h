@@ -36,7 +36,8 @@ public:
     Texture(int width, int height);
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> pixels; // width * height * 4
+    std::vector<uint8_t> pixels; // width * height * 4; empty for a texture loaded without pixels
+                                 // (GetPixel reads transparent black, SetPixel does nothing)
     uint64_t version = 1;
     bool readable = true;
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "engine/core/log.h"
 
@@ -28,13 +27,16 @@ bool IsSafeRelativePath(const std::string& path) {
     return true;
 }
 
+// One read into a buffer of the file's size (a stream copy through a string stream costs as much again).
 bool ReadFile(const std::string& file, std::string& out) {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return static_cast<bool>(in) || in.eof();
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    out.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    in.read(out.data(), size);
+    return in.gcount() == size;
 }
 } // namespace
 
@@ -84,7 +86,8 @@ std::vector<std::shared_ptr<Asset>> AssetDatabase::LoadAll(const std::string& fo
     for (auto it = fs::recursive_directory_iterator(base, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
-        const std::string rel = fs::relative(it->path(), root_, ec).generic_string();
+        // Lexical: the walk yields paths under root_ as written, and a canonical form costs system calls.
+        const std::string rel = it->path().lexically_relative(root_).generic_string();
         for (const LoaderEntry& entry : loaders_) {
             if (entry.type != type) continue;
             const std::string& ext = entry.extension;
@@ -112,7 +115,13 @@ void AssetDatabase::Add(std::type_index type, std::shared_ptr<Asset> asset) {
 
 void AssetDatabase::ReportError(const std::string& file, const std::string& pointer, const std::string& message) {
     lastError_ = file + (pointer.empty() ? "" : ": " + pointer) + ": " + message;
+    ++brokenFiles_;
     log_.Error(lastError_);
+}
+
+void AssetDatabase::CountBrokenFile(const std::string& line) {
+    lastError_ = line;
+    ++brokenFiles_;
 }
 
 } // namespace engine

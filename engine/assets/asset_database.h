@@ -53,8 +53,12 @@ public:
 
     const std::string& root() const { return root_; }
     Log& log() { return log_; }
-    // Logs "<file>: <pointer>: <message>" at error level.
+    // A data file that cannot be used: logs "<file>: <pointer>: <message>" at error level and counts it.
     void ReportError(const std::string& file, const std::string& pointer, const std::string& message);
+    // The same for a file whose reader (a module parsing a text resource) has logged `line` itself.
+    void CountBrokenFile(const std::string& line);
+    // Broken files reported so far; the program stops with an error when there is one.
+    size_t BrokenFileCount() const { return brokenFiles_; }
     // The most recent error line of this database.
     const std::string& LastError() const { return lastError_; }
 
@@ -71,10 +75,14 @@ private:
     std::vector<LoaderEntry> loaders_;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Asset>> cache_;
     std::string lastError_;
+    size_t brokenFiles_ = 0;
 };
 
+// How PNG files load as textures (and sprites): decoded into pixels, or only their size read from the header,
+// leaving the texture without pixels (not readable) for a run that draws nothing.
+enum class ImageDecoding { Pixels, SizeOnly };
 // Registers the built-in loaders: text (.json, .txt as TextAsset), PNG (.png as Texture and as Sprite), materials
 // (.mat), templates (.prefab) and scenes (.scene).
-void RegisterStandardLoaders(AssetDatabase& db);
+void RegisterStandardLoaders(AssetDatabase& db, ImageDecoding images = ImageDecoding::Pixels);
 
 } // namespace engine

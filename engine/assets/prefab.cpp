@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/asset_database.h"
+#include "engine/core/json_text.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -154,7 +155,7 @@ void ApplyTransform(const json& t, Transform& tr, FileContext& ctx, const std::s
         return;
     }
     for (auto it = t.begin(); it != t.end(); ++it) {
-        ctx.pointer_ = ptr + "/" + it.key();
+        ctx.pointer_ = ptr + "/" + JsonPointerToken(it.key());
         Vec3 v{0};
         if (it.key() == "position") {
             ReadValue(it.value(), v, ctx);
@@ -177,7 +178,7 @@ void ApplyFields(Component& comp, const json& fields, FileContext& ctx, const st
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         const std::string& key = it.key();
         if (skipType && key == "type") continue;
-        ctx.pointer_ = ptr + "/" + key;
+        ctx.pointer_ = ptr + "/" + JsonPointerToken(key);
         if (key == "enabled") {
             bool on = true;
             ReadValue(it.value(), on, ctx);
@@ -203,8 +204,9 @@ bool ApplyObjectHeader(const json& node, GameObject& go, FileContext& ctx, const
         else go.SetTag(it->get<std::string>());
     }
     if (auto it = node.find("layer"); it != node.end()) {
-        if (!it->is_number_integer()) ctx.Error(ptr + "/layer", "expected an integer");
-        else go.SetLayer(it->get<int>());
+        int layer = 0;
+        if (!JsonToInt(*it, layer)) ctx.Error(ptr + "/layer", "expected an integer");
+        else go.SetLayer(layer);
     }
     if (auto it = node.find("transform"); it != node.end()) ApplyTransform(*it, *go.transform(), ctx, ptr + "/transform");
     if (auto it = node.find("active"); it != node.end()) {
@@ -255,7 +257,7 @@ void ApplyOverrides(const json& overrides, GameObject& root, FileContext& ctx, c
         return;
     }
     for (auto it = overrides.begin(); it != overrides.end(); ++it) {
-        const std::string optr = ptr + "/" + it.key();
+        const std::string optr = ptr + "/" + JsonPointerToken(it.key());
         GameObject* target = &root;
         if (!it.key().empty()) {
             Transform* t = root.transform()->Find(it.key());
@@ -330,7 +332,7 @@ GameObject* BuildNode(const json& node, Transform* parent, FileContext& ctx, con
     for (auto it = node.begin(); it != node.end(); ++it) {
         static const char* known[] = {"name", "tag", "layer", "active", "transform", "components", "children"};
         if (std::find(std::begin(known), std::end(known), it.key()) == std::end(known))
-            ctx.Error(ptr + "/" + it.key(), "unknown object field");
+            ctx.Error(ptr + "/" + JsonPointerToken(it.key()), "unknown object field");
     }
     GameObject* go = ctx.world().CreateGameObject("GameObject", parent);
     ApplyObjectHeader(node, *go, ctx, ptr);
@@ -388,13 +390,10 @@ bool LoadScene(World& world, const SceneAsset& scene) {
 
 namespace {
 bool ParseJsonFile(const AssetFile& file, AssetDatabase& db, json& out) {
-    try {
-        out = json::parse(file.bytes);
-        return true;
-    } catch (const json::parse_error& e) {
-        db.ReportError(file.fullPath, "", std::string("invalid JSON at byte ") + std::to_string(e.byte) + ": " + e.what());
-        return false;
-    }
+    JsonTextError error;
+    if (ReadJsonText(file.bytes, out, error)) return true;
+    db.ReportError(file.fullPath, error.pointer.empty() ? "/" : error.pointer, error.message);
+    return false;
 }
 } // namespace
 

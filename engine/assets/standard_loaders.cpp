@@ -3,6 +3,7 @@
 
 #include "engine/assets/asset_database.h"
 #include "engine/assets/prefab.h"
+#include "engine/core/json_text.h"
 
 namespace engine {
 
@@ -33,7 +34,19 @@ std::shared_ptr<Texture> DecodePng(const AssetFile& file, AssetDatabase& db) {
     return tex;
 }
 
-std::shared_ptr<Asset> LoadTexture(const AssetFile& file, AssetDatabase& db) { return DecodePng(file, db); }
+std::shared_ptr<Texture> ReadPngSize(const AssetFile& file, AssetDatabase& db) {
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(file.bytes.data()), static_cast<int>(file.bytes.size()),
+                               &w, &h, &channels)) {
+        db.ReportError(file.fullPath, "", std::string("not a readable PNG image (") + stbi_failure_reason() + ")");
+        return nullptr;
+    }
+    auto tex = std::make_shared<Texture>();
+    tex->width = w;
+    tex->height = h;
+    tex->readable = false;
+    return tex;
+}
 
 std::shared_ptr<Asset> LoadSprite(const AssetFile& file, AssetDatabase& db) {
     // The sprite shares the texture loaded under the same path.
@@ -49,24 +62,28 @@ bool ReadColor(const json& j, Color& out) {
     if (j.is_string()) return ParseHtmlColor(j.get_ref<const std::string&>().c_str(), out);
     if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return false;
     float c[4] = {1, 1, 1, 1};
-    for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) return false;
-        c[i] = j[i].get<float>();
-    }
+    for (size_t i = 0; i < j.size(); ++i)
+        if (!JsonToFloat(j[i], c[i])) return false;
     out = {c[0], c[1], c[2], c[3]};
     return true;
 }
 
 bool ReadVec2(const json& j, Vec2& out) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
-    out = {j[0].get<float>(), j[1].get<float>()};
+    Vec2 v;
+    if (!j.is_array() || j.size() != 2 || !JsonToFloat(j[0], v.x) || !JsonToFloat(j[1], v.y)) return false;
+    out = v;
     return true;
 }
 
 std::shared_ptr<Asset> LoadMaterial(const AssetFile& file, AssetDatabase& db) {
-    json j = json::parse(file.bytes, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        db.ReportError(file.fullPath, "", "not a JSON object");
+    json j;
+    JsonTextError error;
+    if (!ReadJsonText(file.bytes, j, error)) {
+        db.ReportError(file.fullPath, error.pointer.empty() ? "/" : error.pointer, error.message);
+        return nullptr;
+    }
+    if (!j.is_object()) {
+        db.ReportError(file.fullPath, "/", "a material must be a JSON object");
         return nullptr;
     }
     auto m = std::make_shared<Material>();
@@ -88,7 +105,7 @@ std::shared_ptr<Asset> LoadMaterial(const AssetFile& file, AssetDatabase& db) {
             }
         } else ok = false;
         if (!ok) {
-            db.ReportError(file.fullPath, "/" + key, "unknown field or wrong value");
+            db.ReportError(file.fullPath, "/" + JsonPointerToken(key), "unknown field or wrong value");
             return nullptr;
         }
     }
@@ -97,10 +114,17 @@ std::shared_ptr<Asset> LoadMaterial(const AssetFile& file, AssetDatabase& db) {
 
 } // namespace
 
-void RegisterStandardLoaders(AssetDatabase& db) {
+void RegisterStandardLoaders(AssetDatabase& db, ImageDecoding images) {
     db.RegisterLoader(typeid(TextAsset), ".json", LoadText);
     db.RegisterLoader(typeid(TextAsset), ".txt", LoadText);
-    db.RegisterLoader(typeid(Texture), ".png", LoadTexture);
+    if (images == ImageDecoding::Pixels)
+        db.RegisterLoader(typeid(Texture), ".png", [](const AssetFile& f, AssetDatabase& d) -> std::shared_ptr<Asset> {
+            return DecodePng(f, d);
+        });
+    else
+        db.RegisterLoader(typeid(Texture), ".png", [](const AssetFile& f, AssetDatabase& d) -> std::shared_ptr<Asset> {
+            return ReadPngSize(f, d);
+        });
     db.RegisterLoader(typeid(Sprite), ".png", LoadSprite);
     db.RegisterLoader(typeid(Material), ".mat", LoadMaterial);
     RegisterPrefabLoaders(db);

@@ -1,7 +1,8 @@
 // AudioSystem on OpenAL Soft.
-//   device        open the device, or the silent loopback fallback
+//   device        open the device, or run silent
+//   voice state   one set of calls over an AL source or, silent, the voice's own clock
 //   voices        the pool: start, steal, pause, release
-//   update        listener, per-voice parameters and roll-off, finished voices, silent mixing
+//   update        listener, per-voice parameters and roll-off, finished voices, silent clocks
 // Attenuation is computed here for every roll-off mode and sent as the voice's gain (OpenAL's distance model is
 // off), so all three modes behave alike and what reached OpenAL is the whole answer. Positions go to OpenAL with
 // z negated: our world is left-handed, OpenAL's right-handed.
@@ -9,9 +10,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <AL/alext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "engine/audio/audio_clip.h"
@@ -24,11 +25,20 @@ namespace engine {
 
 namespace {
 
-constexpr int kMixChunkFrames = 1024;
 constexpr float kMinDistanceFloor = 0.0001f;
+// After a stall, silent clocks move at most this far in one update: the rest is dropped, not caught up (as a
+// device's mixer does).
+constexpr double kMaxSilentStep = 0.25;
 
 struct Voice {
-    ALuint source = 0;
+    ALuint source = 0; // 0 when silent
+    // Silent, what the AL source would hold: its state (AL_INITIAL, AL_PLAYING, AL_PAUSED, AL_STOPPED),
+    // seconds into the clip and the last gain and pitch applied.
+    ALint state = AL_INITIAL;
+    double offset = 0;
+    float gain = 1;
+    float pitch = 1;
+    bool looping = false;
     Ref<AudioSource> owner;
     std::shared_ptr<AudioClip> clip;
     bool inUse = false;
@@ -43,10 +53,6 @@ struct BufferEntry {
     std::weak_ptr<AudioClip> clip;
     ALuint buffer = 0;
 };
-
-template <class Fn> Fn AlcFunction(const char* name) {
-    return reinterpret_cast<Fn>(alcGetProcAddress(nullptr, name));
-}
 
 ALenum FormatOf(const AudioClip& clip) {
     if (clip.channels() == 2) return clip.bitsPerSample() == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
@@ -86,11 +92,8 @@ struct AudioSystem::Impl {
     AudioSettings settings;
     int hookId = 0;
     ALCdevice* device = nullptr;
-    ALCcontext* context = nullptr;
-    bool silent = false;
-    LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
-    double pendingFrames = 0;
-    std::vector<int16_t> scratch;
+    ALCcontext* context = nullptr; // null when silent
+    float listenerGain = 1;
 
     std::vector<Voice> voices;
     uint64_t nextSerial = 1;
@@ -102,41 +105,24 @@ struct AudioSystem::Impl {
     void MakeCurrent() const {
         if (context && alcGetCurrentContext() != context) alcMakeContextCurrent(context);
     }
-    ALint State(const Voice& v) const {
-        ALint state = AL_STOPPED;
-        alGetSourcei(v.source, AL_SOURCE_STATE, &state);
-        return state;
-    }
-    bool OpenLoopback();
+    // Voice state: the AL source's, or the voice's own clock when silent.
+    ALint State(const Voice& v) const;
+    void Play(Voice& v);
+    void Pause(Voice& v);
+    void Stop(Voice& v);
+    void SetClip(Voice& v, ALuint buffer);
+    double Offset(const Voice& v) const;
+    void SetOffset(Voice& v, double seconds);
+    void AdvanceClocks(double seconds);
+
     ALuint BufferFor(const std::shared_ptr<AudioClip>& clip);
     void Release(Voice& v);
     int FreeVoice(int priority);
     void Apply(Voice& v, const AudioSource& s);
     void SetGlobalPause(bool paused);
-    void MixSilent(float seconds);
 };
 
 // --- device -------------------------------------------------------------------------------------------------
-
-bool AudioSystem::Impl::OpenLoopback() {
-    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
-    auto openLoopback = AlcFunction<LPALCLOOPBACKOPENDEVICESOFT>("alcLoopbackOpenDeviceSOFT");
-    renderSamples = AlcFunction<LPALCRENDERSAMPLESSOFT>("alcRenderSamplesSOFT");
-    if (!openLoopback || !renderSamples) return false;
-    device = openLoopback(nullptr);
-    if (!device) return false;
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                                 ALC_FREQUENCY, std::max(8000, settings.silentFrequency), 0};
-    context = alcCreateContext(device, attributes);
-    if (!context) {
-        alcCloseDevice(device);
-        device = nullptr;
-        return false;
-    }
-    silent = true;
-    scratch.assign(static_cast<size_t>(kMixChunkFrames) * 2, 0);
-    return true;
-}
 
 AudioSystem::AudioSystem(World& world, AudioSettings settings) : impl_(std::make_unique<Impl>()) {
     Impl& m = *impl_;
@@ -156,16 +142,14 @@ AudioSystem::AudioSystem(World& world, AudioSettings settings) : impl_(std::make
         if (!m.context)
             world.log().Warning("audio: cannot open the sound device " +
                                 (name.empty() ? std::string("(default)") : "'" + name + "'") +
-                                "; sounds play on a silent device");
+                                "; sounds play silently");
     }
-    if (!m.context && !m.OpenLoopback())
-        world.log().Error("audio: no OpenAL device could be opened, not even a silent one; sound is off");
 
+    const int capacity = std::max(1, m.settings.maxSources);
+    m.voices.reserve(static_cast<size_t>(capacity));
     if (m.context) {
         m.MakeCurrent();
         alDistanceModel(AL_NONE);
-        const int capacity = std::max(1, m.settings.maxSources);
-        m.voices.reserve(static_cast<size_t>(capacity));
         for (int i = 0; i < capacity; ++i) {
             ALuint id = 0;
             alGetError();
@@ -176,8 +160,10 @@ AudioSystem::AudioSystem(World& world, AudioSettings settings) : impl_(std::make
             m.voices.push_back(std::move(v));
         }
         m.buffers.reserve(64);
-        m.listeners.reserve(4);
+    } else {
+        m.voices.resize(static_cast<size_t>(capacity));
     }
+    m.listeners.reserve(4);
     world.SetService<AudioSystem>(this);
     m.hookId = world.AddPhaseHook(FramePhase::EndOfFrame, [this] { Update(); });
 }
@@ -200,13 +186,12 @@ AudioSystem::~AudioSystem() {
 }
 
 bool AudioSystem::hasDevice() const { return impl_->context != nullptr; }
-bool AudioSystem::silentDevice() const { return impl_->silent; }
 int AudioSystem::voiceCapacity() const { return static_cast<int>(impl_->voices.size()); }
 int AudioSystem::voicesInUse() const {
     return static_cast<int>(std::count_if(impl_->voices.begin(), impl_->voices.end(), [](const Voice& v) { return v.inUse; }));
 }
 float AudioSystem::DebugListenerGain() const {
-    if (!impl_->context) return -1;
+    if (!impl_->context) return impl_->listenerGain;
     impl_->MakeCurrent();
     ALfloat gain = -1;
     alGetListenerf(AL_GAIN, &gain);
@@ -215,14 +200,85 @@ float AudioSystem::DebugListenerGain() const {
 
 void AudioSystem::SetPauseAll(bool paused) {
     pauseAll_ = paused;
-    if (!impl_->context) return;
     impl_->MakeCurrent();
     impl_->SetGlobalPause(pauseAll_ || impl_->world->applicationPaused());
+}
+
+// --- voice state --------------------------------------------------------------------------------------------
+// Silent clocks follow OpenAL's rules: play starts an initial source at its offset, resumes a paused one and
+// restarts a playing or stopped one from the beginning; a stopped source reads offset 0.
+
+ALint AudioSystem::Impl::State(const Voice& v) const {
+    if (!context) return v.state;
+    ALint state = AL_STOPPED;
+    alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+    return state;
+}
+
+void AudioSystem::Impl::Play(Voice& v) {
+    if (context) {
+        alSourcePlay(v.source);
+        return;
+    }
+    if (v.state == AL_PLAYING || v.state == AL_STOPPED) v.offset = 0;
+    v.state = AL_PLAYING;
+}
+
+void AudioSystem::Impl::Pause(Voice& v) {
+    if (context) alSourcePause(v.source);
+    else if (v.state == AL_PLAYING) v.state = AL_PAUSED;
+}
+
+void AudioSystem::Impl::Stop(Voice& v) {
+    if (context) {
+        alSourceStop(v.source);
+    } else if (v.state != AL_INITIAL) {
+        v.state = AL_STOPPED;
+        v.offset = 0;
+    }
+}
+
+void AudioSystem::Impl::SetClip(Voice& v, ALuint buffer) {
+    if (context) {
+        alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buffer));
+        return;
+    }
+    v.state = AL_INITIAL;
+    v.offset = 0;
+}
+
+double AudioSystem::Impl::Offset(const Voice& v) const {
+    if (!context) return v.state == AL_STOPPED ? 0.0 : v.offset;
+    ALfloat t = 0;
+    alGetSourcef(v.source, AL_SEC_OFFSET, &t);
+    return t;
+}
+
+void AudioSystem::Impl::SetOffset(Voice& v, double seconds) {
+    if (context) alSourcef(v.source, AL_SEC_OFFSET, static_cast<ALfloat>(seconds));
+    else if (v.clip && seconds >= 0 && seconds <= v.clip->length()) v.offset = seconds;
+}
+
+void AudioSystem::Impl::AdvanceClocks(double seconds) {
+    seconds = std::min(seconds, kMaxSilentStep);
+    for (Voice& v : voices) {
+        if (!v.inUse || v.state != AL_PLAYING) continue;
+        const double length = v.clip ? static_cast<double>(v.clip->samples()) / v.clip->frequency() : 0.0;
+        v.offset += seconds * v.pitch;
+        if (v.offset < length) continue;
+        if (v.looping && length > 0) {
+            v.offset = std::fmod(v.offset, length);
+        } else {
+            v.state = AL_STOPPED;
+            v.offset = 0;
+        }
+    }
 }
 
 // --- voices -------------------------------------------------------------------------------------------------
 
 ALuint AudioSystem::Impl::BufferFor(const std::shared_ptr<AudioClip>& clip) {
+    if (!context) return 0;
     auto it = buffers.find(clip.get());
     if (it != buffers.end()) {
         if (!it->second.clip.expired()) return it->second.buffer;
@@ -244,8 +300,8 @@ ALuint AudioSystem::Impl::BufferFor(const std::shared_ptr<AudioClip>& clip) {
 }
 
 void AudioSystem::Impl::Release(Voice& v) {
-    alSourceStop(v.source);
-    alSourcei(v.source, AL_BUFFER, 0);
+    Stop(v);
+    if (context) alSourcei(v.source, AL_BUFFER, 0);
     v.inUse = false;
     v.owner.Reset();
     v.clip.reset();
@@ -274,19 +330,21 @@ int AudioSystem::Impl::FreeVoice(int priority) {
 void AudioSystem::Impl::Apply(Voice& v, const AudioSource& s) {
     const float blend = std::clamp(s.spatialBlend, 0.0f, 1.0f);
     float attenuation = 1;
-    if (blend <= 0) {
-        alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
-        alSource3f(v.source, AL_POSITION, 0, 0, 0);
-    } else {
-        const Vec3 p = glm::mix(listenerPosition, s.transform()->position(), blend);
-        alSourcei(v.source, AL_SOURCE_RELATIVE, AL_FALSE);
-        alSource3f(v.source, AL_POSITION, p.x, p.y, -p.z);
+    Vec3 p(0);
+    if (blend > 0) {
+        p = glm::mix(listenerPosition, s.transform()->position(), blend);
         attenuation = Attenuation(s, glm::distance(p, listenerPosition));
     }
     const float volume = s.mute ? 0.0f : std::clamp(s.volume, 0.0f, 1.0f);
-    alSourcef(v.source, AL_GAIN, volume * std::max(0.0f, v.volumeScale) * attenuation);
-    alSourcef(v.source, AL_PITCH, std::max(0.0f, s.pitch));
-    alSourcei(v.source, AL_LOOPING, !v.oneShot && s.loop ? AL_TRUE : AL_FALSE);
+    v.gain = volume * std::max(0.0f, v.volumeScale) * attenuation;
+    v.pitch = std::max(0.0f, s.pitch);
+    v.looping = !v.oneShot && s.loop;
+    if (!context) return;
+    alSourcei(v.source, AL_SOURCE_RELATIVE, blend > 0 ? AL_FALSE : AL_TRUE);
+    alSource3f(v.source, AL_POSITION, p.x, p.y, -p.z);
+    alSourcef(v.source, AL_GAIN, v.gain);
+    alSourcef(v.source, AL_PITCH, v.pitch);
+    alSourcei(v.source, AL_LOOPING, v.looping ? AL_TRUE : AL_FALSE);
 }
 
 void AudioSystem::Impl::SetGlobalPause(bool paused) {
@@ -295,11 +353,11 @@ void AudioSystem::Impl::SetGlobalPause(bool paused) {
     for (Voice& v : voices) {
         if (!v.inUse) continue;
         if (paused && State(v) == AL_PLAYING) {
-            alSourcePause(v.source);
+            Pause(v);
             v.held = true;
         } else if (!paused && v.held) {
             v.held = false;
-            if (!v.userPaused) alSourcePlay(v.source);
+            if (!v.userPaused) Play(v);
         }
     }
 }
@@ -307,14 +365,14 @@ void AudioSystem::Impl::SetGlobalPause(bool paused) {
 int AudioSystem::StartVoice(AudioSource& source, const std::shared_ptr<AudioClip>& clip, bool oneShot,
                             float volumeScale, float startTime) {
     Impl& m = *impl_;
-    if (!m.context || !clip || clip->samples() == 0) return -1;
+    if (!clip || clip->samples() == 0) return -1;
     m.MakeCurrent();
     const ALuint buffer = m.BufferFor(clip);
-    if (!buffer) return -1;
+    if (m.context && !buffer) return -1;
     int index = -1;
     if (!oneShot && OwnsMain(source)) {
         index = source.mainVoice_;
-        alSourceStop(m.voices[static_cast<size_t>(index)].source);
+        m.Stop(m.voices[static_cast<size_t>(index)]);
     } else {
         index = m.FreeVoice(source.priority);
     }
@@ -328,11 +386,11 @@ int AudioSystem::StartVoice(AudioSource& source, const std::shared_ptr<AudioClip
     v.userPaused = false;
     v.held = false;
     v.serial = m.nextSerial++;
-    alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buffer));
+    m.SetClip(v, buffer);
     m.Apply(v, source);
-    if (startTime > 0) alSourcef(v.source, AL_SEC_OFFSET, startTime);
+    if (startTime > 0) m.SetOffset(v, startTime);
     if (m.globallyPaused) v.held = true;
-    else alSourcePlay(v.source);
+    else m.Play(v);
     if (!oneShot) {
         source.mainVoice_ = index;
         source.mainSerial_ = v.serial;
@@ -348,7 +406,6 @@ bool AudioSystem::OwnsMain(const AudioSource& source) const {
 }
 
 void AudioSystem::StopVoices(AudioSource& source) {
-    if (!impl_->context) return;
     impl_->MakeCurrent();
     for (Voice& v : impl_->voices)
         if (v.inUse && v.owner.Get() == &source) impl_->Release(v);
@@ -356,24 +413,22 @@ void AudioSystem::StopVoices(AudioSource& source) {
 
 void AudioSystem::PauseVoices(AudioSource& source, bool paused) {
     Impl& m = *impl_;
-    if (!m.context) return;
     m.MakeCurrent();
     for (Voice& v : m.voices) {
         if (!v.inUse || v.owner.Get() != &source || v.userPaused == paused) continue;
         v.userPaused = paused;
         if (paused) {
-            if (m.State(v) == AL_PLAYING) alSourcePause(v.source);
+            if (m.State(v) == AL_PLAYING) m.Pause(v);
         } else if (m.globallyPaused) {
             v.held = true;
         } else {
-            alSourcePlay(v.source);
+            m.Play(v);
         }
     }
 }
 
 bool AudioSystem::AnyPlaying(const AudioSource& source) const {
     const Impl& m = *impl_;
-    if (!m.context) return false;
     m.MakeCurrent();
     for (const Voice& v : m.voices) {
         if (!v.inUse || v.userPaused || v.owner.Get() != &source) continue;
@@ -396,27 +451,29 @@ int AudioSystem::DebugVoice(const AudioSource& source) const {
 
 float AudioSystem::VoiceTime(int voice) const {
     impl_->MakeCurrent();
-    ALfloat t = 0;
-    alGetSourcef(impl_->voices[static_cast<size_t>(voice)].source, AL_SEC_OFFSET, &t);
-    return t;
+    return static_cast<float>(impl_->Offset(impl_->voices[static_cast<size_t>(voice)]));
 }
 
 void AudioSystem::SetVoiceTime(int voice, float seconds) {
     impl_->MakeCurrent();
-    alSourcef(impl_->voices[static_cast<size_t>(voice)].source, AL_SEC_OFFSET, seconds);
+    impl_->SetOffset(impl_->voices[static_cast<size_t>(voice)], seconds);
 }
 
 float AudioSystem::VoiceGain(int voice) const {
+    const Voice& v = impl_->voices[static_cast<size_t>(voice)];
+    if (!impl_->context) return v.gain;
     impl_->MakeCurrent();
     ALfloat g = -1;
-    alGetSourcef(impl_->voices[static_cast<size_t>(voice)].source, AL_GAIN, &g);
+    alGetSourcef(v.source, AL_GAIN, &g);
     return g;
 }
 
 float AudioSystem::VoicePitch(int voice) const {
+    const Voice& v = impl_->voices[static_cast<size_t>(voice)];
+    if (!impl_->context) return v.pitch;
     impl_->MakeCurrent();
     ALfloat p = -1;
-    alGetSourcef(impl_->voices[static_cast<size_t>(voice)].source, AL_PITCH, &p);
+    alGetSourcef(v.source, AL_PITCH, &p);
     return p;
 }
 
@@ -438,21 +495,8 @@ void AudioSystem::RemoveListener(AudioListener& listener) {
 
 // --- update -------------------------------------------------------------------------------------------------
 
-void AudioSystem::Impl::MixSilent(float seconds) {
-    pendingFrames += static_cast<double>(seconds) * settings.silentFrequency;
-    // After a stall, mix at most a quarter of a second: the rest is dropped, not caught up.
-    int frames = static_cast<int>(std::min(pendingFrames, settings.silentFrequency / 4.0));
-    pendingFrames = std::min(pendingFrames - frames, 1.0);
-    while (frames > 0) {
-        const int chunk = std::min(frames, kMixChunkFrames);
-        renderSamples(device, scratch.data(), chunk);
-        frames -= chunk;
-    }
-}
-
 void AudioSystem::Update() {
     Impl& m = *impl_;
-    if (!m.context) return;
     m.MakeCurrent();
 
     Vec3 position(0);
@@ -465,12 +509,15 @@ void AudioSystem::Update() {
         }
     }
     m.listenerPosition = position;
-    const Vec3 f = rotation * axis::Forward;
-    const Vec3 u = rotation * axis::Up;
-    const ALfloat orientation[6] = {f.x, f.y, -f.z, u.x, u.y, -u.z};
-    alListener3f(AL_POSITION, position.x, position.y, -position.z);
-    alListenerfv(AL_ORIENTATION, orientation);
-    alListenerf(AL_GAIN, std::clamp(masterVolume, 0.0f, 1.0f));
+    m.listenerGain = std::clamp(masterVolume, 0.0f, 1.0f);
+    if (m.context) {
+        const Vec3 f = rotation * axis::Forward;
+        const Vec3 u = rotation * axis::Up;
+        const ALfloat orientation[6] = {f.x, f.y, -f.z, u.x, u.y, -u.z};
+        alListener3f(AL_POSITION, position.x, position.y, -position.z);
+        alListenerfv(AL_ORIENTATION, orientation);
+        alListenerf(AL_GAIN, m.listenerGain);
+    }
 
     m.SetGlobalPause(pauseAll_ || m.world->applicationPaused());
 
@@ -484,7 +531,10 @@ void AudioSystem::Update() {
         m.Apply(v, *s);
     }
 
-    if (m.silent) m.MixSilent(m.world->time().unscaledDeltaTime);
+    if (!m.context) {
+        m.AdvanceClocks(m.world->time().unscaledDeltaTime);
+        return;
+    }
 
     for (auto it = m.buffers.begin(); it != m.buffers.end();) {
         if (it->second.clip.expired()) {

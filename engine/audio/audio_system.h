@@ -1,11 +1,11 @@
 #pragma once
 // AudioSystem: the OpenAL device, a fixed pool of voices (AL sources) and the per-frame audio update
-// (EndOfFrame): listener pose, source positions, roll-off, volumes, finished voices back to the pool and, on
-// the silent device, mixing time forward.
+// (EndOfFrame): listener pose, source positions, roll-off, volumes and finished voices back to the pool.
 //
 // Device: the named (or default) device is opened; when that fails one warning is logged and the system runs
-// on a silent loopback device that mixes in step with the frame clock (real time, unscaled), so sources play,
-// advance and end as they would with sound. `silent` picks that device directly (headless runs, no warning).
+// silent. Silent (also chosen directly by `silent`, as headless runs do) means no device and nothing mixed: each
+// voice keeps its own clock, advanced by the frame's real (unscaled) delta times its pitch, so sources play,
+// loop, pause and end exactly as they would with sound, and what OpenAL would hold is read from the voice.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,8 +23,7 @@ class AudioClip;
 struct AudioSettings {
     int maxSources = 32;      // voices in the pool (main voices and one-shots); reserved at start
     std::string deviceName;   // OpenAL device name; empty = the default device
-    bool silent = false;      // skip the device: mix into a discarded buffer at `silentFrequency`
-    int silentFrequency = 44100;
+    bool silent = false;      // open no device: voices only keep time
 };
 
 class AudioSystem {
@@ -42,9 +41,8 @@ public:
     void SetPauseAll(bool paused);
     bool pauseAll() const { return pauseAll_; }
 
-    // False when not even the silent device could be opened: every call is then a no-op.
+    // True when a sound device is open; false when the system runs silent (voices only keep time).
     bool hasDevice() const;
-    bool silentDevice() const;
     int voiceCapacity() const;
     int voicesInUse() const;
     float DebugListenerGain() const;

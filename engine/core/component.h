@@ -2,7 +2,9 @@
 // Components: the lifecycle every component receives, and Behaviour, the scripted component with routines,
 // delayed calls by name and physics callbacks. Lifecycle order and timing follow the engine's semantics page:
 // Awake and OnEnable inside the creating call, Start before the first Update, ranks order classes.
+#include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -16,6 +18,14 @@ class World;
 struct TypeInfo;
 class Collider;
 struct Collision;
+
+// The per-frame callbacks a class overrides. The world lists a component only for the callbacks its class
+// has, so a component with no Update is never visited for Update.
+enum ComponentTicks : uint8_t {
+    kTicksFixedUpdate = 1,
+    kTicksUpdate = 2,
+    kTicksLateUpdate = 4,
+};
 
 class Component : public Object {
 public:
@@ -59,6 +69,7 @@ private:
     friend class GameObject;
     GameObject* owner_ = nullptr;
     const TypeInfo* type_ = nullptr;
+    uint8_t ticks_ = 0;      // ComponentTicks of the class
     int rank_ = 0;
     uint64_t seq_ = 0;       // creation order, breaks rank ties
     bool enabled_ = true;
@@ -91,6 +102,17 @@ public:
     virtual void OnCollisionEnter(const Collision& /*collision*/) {}
     virtual void OnCollisionExit(const Collision& /*collision*/) {}
 };
+
+// The ComponentTicks of class T, read from its declarations: a callback named through T that is still
+// Component's own is not overridden.
+template <class T> constexpr uint8_t ComponentTicksOf() {
+    using Callback = void (Component::*)();
+    uint8_t ticks = 0;
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), Callback>) ticks |= kTicksFixedUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::Update), Callback>) ticks |= kTicksUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), Callback>) ticks |= kTicksLateUpdate;
+    return ticks;
+}
 
 } // namespace engine
 

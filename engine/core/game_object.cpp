@@ -12,10 +12,11 @@ void GameObject::SetActive(bool active) {
     world_->OnActiveChanged(*this);
 }
 
-Component* GameObject::Attach(std::unique_ptr<Component> component, std::type_index type) {
+Component* GameObject::Attach(std::unique_ptr<Component> component, std::type_index type, uint8_t ticks) {
     Component* c = component.get();
     c->owner_ = this;
     c->type_ = world_->registry().Find(type);
+    c->ticks_ = ticks;
     components_.push_back(std::move(component));
     if (auto* t = dynamic_cast<Transform*>(c)) transform_ = t;
     // Awake may destroy the new component or its whole object: hand back null then.
@@ -26,7 +27,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> component, std::type_in
 
 Component* GameObject::AddComponent(const TypeInfo& type) {
     if (!type.create) return nullptr;
-    return Attach(type.create(), type.type);
+    return Attach(type.create(), type.type, type.ticks);
 }
 
 Component* GameObject::FindComponent(const std::function<bool(Component*)>& match) const {

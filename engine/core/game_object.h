@@ -1,6 +1,7 @@
 #pragma once
 // GameObject: a named, tagged node of the scene tree holding components. Component search is depth-first
 // pre-order, self first; inactive descendants are searched only on request.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@ class Component;
 class Transform;
 class World;
 struct TypeInfo;
+template <class T> constexpr uint8_t ComponentTicksOf(); // component.h
 
 class GameObject final : public Object {
 public:
@@ -76,7 +78,7 @@ public:
 private:
     friend class World;
     GameObject(World& world, std::string name);
-    Component* Attach(std::unique_ptr<Component> component, std::type_index type);
+    Component* Attach(std::unique_ptr<Component> component, std::type_index type, uint8_t ticks);
 
     World* world_;
     Transform* transform_ = nullptr;
@@ -91,7 +93,7 @@ private:
 };
 
 template <class T> T* GameObject::AddComponent() {
-    return static_cast<T*>(Attach(std::unique_ptr<Component>(new T()), typeid(T)));
+    return static_cast<T*>(Attach(std::unique_ptr<Component>(new T()), typeid(T), ComponentTicksOf<T>()));
 }
 
 } // namespace engine

@@ -27,9 +27,31 @@ bool ParseLogLevel(std::string_view text, LogLevel& out) {
     return false;
 }
 
+std::string EscapeControlCharacters(std::string_view line) {
+    std::string out;
+    out.reserve(line.size());
+    for (char c : line) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\t') out += "\\t";
+        else if (u < 0x20 || u == 0x7f) {
+            static const char hex[] = "0123456789abcdef";
+            out += "\\x";
+            out += hex[u >> 4];
+            out += hex[u & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 void StderrSink::Write(LogLevel level, std::string_view line) {
     static const char* tags[] = {"[I] ", "[W] ", "[E] "};
-    std::fprintf(stderr, "%s%.*s\n", tags[static_cast<int>(level)], static_cast<int>(line.size()), line.data());
+    const std::string safe = EscapeControlCharacters(line);
+    std::fprintf(stderr, "%s%s\n", tags[static_cast<int>(level)], safe.c_str());
 }
 
 void MemorySink::Write(LogLevel level, std::string_view line) { entries_.push_back({level, std::string(line)}); }

@@ -14,13 +14,17 @@ const char* LogLevelName(LogLevel level);
 // Parses "info", "warning" or "error" (case-insensitive); false when the text is none of them.
 bool ParseLogLevel(std::string_view text, LogLevel& out);
 
+// `line` with every control character written as an escape ("\n", "\r", "\t", "\\", others "\xHH"), so
+// one record is one line of a log file whatever its text came from (a data file's keys, a server's answer).
+std::string EscapeControlCharacters(std::string_view line);
+
 class LogSink {
 public:
     virtual ~LogSink() = default;
     virtual void Write(LogLevel level, std::string_view line) = 0;
 };
 
-// Writes "[I] line" / "[W] line" / "[E] line" to standard error.
+// Writes "[I] line" / "[W] line" / "[E] line" to standard error, control characters escaped.
 class StderrSink final : public LogSink {
 public:
     void Write(LogLevel level, std::string_view line) override;

@@ -71,37 +71,74 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (old) old->children_.erase(std::find(old->children_.begin(), old->children_.end(), this));
     parent_ = parent;
     if (parent) parent->children_.push_back(this);
+    Invalidate();
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         const Vec3 ps = parent ? parent->lossyScale() : Vec3(1);
         auto safeDiv = [](float a, float b) { return b == 0 ? a : a / b; };
-        localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
+        SetLocalScale({safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)});
     }
     gameObject()->world().OnParentChanged(*this, old);
 }
 
-Mat4 Transform::localToWorldMatrix() const {
-    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+void Transform::Invalidate() {
+    if (stale_) return;
+    stale_ = true;
+    inverseStale_ = true;
+    for (Transform* child : children_) child->Invalidate();
 }
 
-Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+void Transform::UpdateWorld() const {
+    const Mat4 local =
+        glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
+    if (parent_) {
+        localToWorld_ = parent_->localToWorldMatrix() * local;
+        worldRotation_ = parent_->rotation() * localRotation_;
+        worldScale_ = parent_->lossyScale() * localScale_;
+    } else {
+        localToWorld_ = local;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    stale_ = false;
+}
+
+Mat4 Transform::localToWorldMatrix() const {
+    if (stale_) UpdateWorld();
+    return localToWorld_;
+}
+
+Mat4 Transform::worldToLocalMatrix() const {
+    if (stale_ || inverseStale_) {
+        worldToLocal_ = glm::inverse(localToWorldMatrix());
+        inverseStale_ = false;
+    }
+    return worldToLocal_;
+}
 
 Vec3 Transform::position() const {
     return parent_ ? Vec3(parent_->localToWorldMatrix() * Vec4(localPosition_, 1)) : localPosition_;
 }
 
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quat Transform::rotation() const {
+    if (stale_) UpdateWorld();
+    return worldRotation_;
+}
 
-Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+Vec3 Transform::lossyScale() const {
+    if (stale_) UpdateWorld();
+    return worldScale_;
+}
 
 void Transform::SetPosition(const Vec3& world) {
     localPosition_ = parent_ ? Vec3(parent_->worldToLocalMatrix() * Vec4(world, 1)) : world;
+    Invalidate();
 }
 
 void Transform::SetRotation(const Quat& world) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+    Invalidate();
 }
 
 Vec3 Transform::TransformPoint(const Vec3& local) const { return Vec3(localToWorldMatrix() * Vec4(local, 1)); }

@@ -1,6 +1,9 @@
 #pragma once
 // Transform: position, rotation and scale relative to the parent, the ordered child list, and world-space
 // queries. Every GameObject has exactly one, as its first component.
+// World-space values (matrix, its inverse, rotation, lossy scale) are cached: a change of the local values or of
+// the parent marks the transform and its descendants stale, and the next query recomputes them from the parent's,
+// with the same arithmetic as a walk up the chain, so cached and fresh values are bit for bit the same.
 #include <vector>
 
 #include "engine/core/component.h"
@@ -27,11 +30,23 @@ public:
     const Vec3& localPosition() const { return localPosition_; }
     const Quat& localRotation() const { return localRotation_; }
     const Vec3& localScale() const { return localScale_; }
-    void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
-    void SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
-    void SetLocalScale(const Vec3& s) { localScale_ = s; }
+    void SetLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        Invalidate();
+    }
+    void SetLocalRotation(const Quat& q) {
+        localRotation_ = glm::normalize(q);
+        Invalidate();
+    }
+    void SetLocalScale(const Vec3& s) {
+        localScale_ = s;
+        Invalidate();
+    }
     Vec3 localEulerAngles() const { return QuatToEuler(localRotation_); }
-    void SetLocalEulerAngles(const Vec3& degrees) { localRotation_ = EulerToQuat(degrees); }
+    void SetLocalEulerAngles(const Vec3& degrees) {
+        localRotation_ = EulerToQuat(degrees);
+        Invalidate();
+    }
 
     Vec3 position() const;
     Quat rotation() const;
@@ -52,18 +67,33 @@ public:
     Vec3 TransformDirection(const Vec3& local) const { return rotation() * local; }
 
     void Translate(const Vec3& world) { SetPosition(position() + world); }
-    void Rotate(const Vec3& eulerDegrees) { localRotation_ = glm::normalize(localRotation_ * EulerToQuat(eulerDegrees)); }
+    void Rotate(const Vec3& eulerDegrees) {
+        localRotation_ = glm::normalize(localRotation_ * EulerToQuat(eulerDegrees));
+        Invalidate();
+    }
     // Turns forward towards `target` with up as close to `worldUp` as possible.
     void LookAt(const Vec3& target, const Vec3& worldUp = axis::Up);
 
 private:
     friend class World;
     friend class GameObject;
+    // Marks the cached world values of this transform and its descendants stale. A stale transform's
+    // descendants are all stale, so the walk stops at the first one already marked.
+    void Invalidate();
+    void UpdateWorld() const;
+
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
+
+    mutable Mat4 localToWorld_{1};
+    mutable Mat4 worldToLocal_{1};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable Vec3 worldScale_{1};
+    mutable bool stale_ = true;        // localToWorld_, worldRotation_ and worldScale_
+    mutable bool inverseStale_ = true; // worldToLocal_
 };
 
 // Rotation whose forward is `forward` and whose up is as close as possible to `up` (left-handed, Z forward).

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/component.h"
+#include "engine/core/json_text.h"
 
 namespace engine {
 
@@ -59,15 +60,11 @@ void ReadValue(const json& j, bool& out, LoadContext& ctx) {
 }
 
 void ReadValue(const json& j, int& out, LoadContext& ctx) {
-    if (j.is_number_integer()) out = j.get<int>();
-    else if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<int>(j.get<double>())))
-        out = static_cast<int>(j.get<double>());
-    else ctx.FieldError(j, "an integer");
+    if (!JsonToInt(j, out)) ctx.FieldError(j, "an integer");
 }
 
 void ReadValue(const json& j, float& out, LoadContext& ctx) {
-    if (j.is_number()) out = j.get<float>();
-    else ctx.FieldError(j, "a number");
+    if (!JsonToFloat(j, out)) ctx.FieldError(j, "a number within the float range");
 }
 
 void ReadValue(const json& j, double& out, LoadContext& ctx) {
@@ -87,13 +84,14 @@ bool ReadFloats(const json& j, float* out, LoadContext& ctx, const char* what) {
         ctx.FieldError(j, what);
         return false;
     }
+    float read[N];
     for (int i = 0; i < N; ++i) {
-        if (!j[static_cast<size_t>(i)].is_number()) {
+        if (!JsonToFloat(j[static_cast<size_t>(i)], read[i])) {
             ctx.FieldError(j, what);
             return false;
         }
     }
-    for (int i = 0; i < N; ++i) out[i] = j[static_cast<size_t>(i)].get<float>();
+    for (int i = 0; i < N; ++i) out[i] = read[i];
     return true;
 }
 } // namespace

@@ -5,6 +5,7 @@
 //
 //   registry.Register<Enemy>("Enemy").Rank(0).Base<PLBehaviour>()
 //       .Field("range", &Enemy::range).Field("shield", &Enemy::shield).Method("Kill", &Enemy::Kill);
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,6 +22,7 @@ namespace engine {
 
 class Component;
 class GameObject;
+template <class T> constexpr uint8_t ComponentTicksOf(); // component.h
 class Transform;
 class Asset;
 
@@ -92,6 +94,7 @@ struct TypeInfo {
     std::string name;
     std::type_index type = typeid(void);
     int rank = 0;
+    uint8_t ticks = 0; // the ComponentTicks the class overrides, read once at registration
     std::function<std::unique_ptr<Component>()> create; // empty for abstract classes
     std::vector<FieldInfo> fields;                      // the bases' fields, then its own
     std::map<std::string, MethodInfo, std::less<>> methods;
@@ -190,6 +193,7 @@ private:
 template <class T>
 TypeBuilder<T> TypeRegistry::Register(const std::string& name) {
     TypeInfo& info = Entry(name, typeid(T));
+    info.ticks = ComponentTicksOf<T>();
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
         info.create = [] { return std::unique_ptr<Component>(new T()); };
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
 #include <exception>
 
 namespace engine {
@@ -54,7 +55,7 @@ World::World(WorldSettings settings) {
     }
     time_.fixedDeltaTime = settings.fixedDeltaTime;
     registry_.Register<Transform>("Transform");
-    lifecycle_.reserve(1024);
+    for (TickList& list : lists_) list.entries.reserve(1024);
     pendingList_.reserve(256);
 }
 
@@ -74,7 +75,7 @@ GameObject* World::CreateGameObject(const std::string& name, Transform* parent) 
     GameObject* go = owned.get();
     go->slot_ = objects_.size();
     objects_.push_back(std::move(owned));
-    go->Attach(std::unique_ptr<Component>(new Transform()), typeid(Transform));
+    go->Attach(std::unique_ptr<Component>(new Transform()), typeid(Transform), 0);
     if (parent) {
         go->transform_->parent_ = parent;
         parent->children_.push_back(go->transform_);
@@ -149,6 +150,7 @@ void World::DeliverAwakeEnable(std::vector<Component*>& components) {
         c = ref.Get();
         if (c && c->enabled_ && !c->enableSent_ && c->owner_->activeInHierarchy()) {
             c->enableSent_ = true;
+            if (!c->started_) startPending_ = true;
             c->OnEnable();
         }
     }
@@ -245,13 +247,20 @@ void World::RemoveFromLifecycle(Component& c) {
         pendingList_.erase(pending);
         return;
     }
-    auto it = std::lower_bound(lifecycle_.begin(), lifecycle_.end(), std::pair{c.rank_, c.seq_},
-                               [](const LifeEntry& e, const std::pair<int, uint64_t>& key) {
-                                   return std::pair{e.rank, e.seq} < key;
-                               });
-    if (it != lifecycle_.end() && it->component == &c) {
-        it->component = nullptr;
-        ++deadInLifecycle_;
+    const uint8_t listedIn[kTickListCount] = {1, static_cast<uint8_t>(c.ticks_ & kTicksFixedUpdate),
+                                              static_cast<uint8_t>(c.ticks_ & kTicksUpdate),
+                                              static_cast<uint8_t>(c.ticks_ & kTicksLateUpdate)};
+    for (int i = 0; i < kTickListCount; ++i) {
+        if (!listedIn[i]) continue;
+        TickList& list = lists_[i];
+        auto it = std::lower_bound(list.entries.begin(), list.entries.end(), std::pair{c.rank_, c.seq_},
+                                   [](const LifeEntry& e, const std::pair<int, uint64_t>& key) {
+                                       return std::pair{e.rank, e.seq} < key;
+                                   });
+        if (it != list.entries.end() && it->component == &c) {
+            it->component = nullptr;
+            ++list.dead;
+        }
     }
 }
 
@@ -298,6 +307,7 @@ void World::DestroyObjectNow(GameObject& root) {
         auto& siblings = t->parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), t), siblings.end());
         t->parent_ = nullptr;
+        t->Invalidate();
     } else {
         roots_.erase(std::remove(roots_.begin(), roots_.end(), &root), roots_.end());
     }
@@ -385,34 +395,51 @@ void World::RunHooks(FramePhase phase) {
     for (size_t i = 0; i < list.size(); ++i) list[i].fn();
 }
 
-void World::CompactLifecycleList() {
-    if (deadInLifecycle_ == 0) return;
-    std::erase_if(lifecycle_, [](const LifeEntry& e) { return e.component == nullptr; });
-    deadInLifecycle_ = 0;
-}
-
 void World::MergePending() {
-    CompactLifecycleList();
+    for (TickList& list : lists_) {
+        if (list.dead == 0) continue;
+        std::erase_if(list.entries, [](const LifeEntry& e) { return e.component == nullptr; });
+        list.dead = 0;
+    }
     if (pendingList_.empty()) return;
-    for (Component* c : pendingList_) lifecycle_.push_back({c, c->rank_, c->seq_});
+    size_t added[kTickListCount] = {};
+    for (Component* c : pendingList_) {
+        const LifeEntry entry{c, c->rank_, c->seq_};
+        const bool listedIn[kTickListCount] = {true, (c->ticks_ & kTicksFixedUpdate) != 0,
+                                               (c->ticks_ & kTicksUpdate) != 0, (c->ticks_ & kTicksLateUpdate) != 0};
+        for (int i = 0; i < kTickListCount; ++i) {
+            if (!listedIn[i]) continue;
+            lists_[i].entries.push_back(entry);
+            ++added[i];
+        }
+    }
     pendingList_.clear();
-    std::sort(lifecycle_.begin(), lifecycle_.end(),
-              [](const LifeEntry& a, const LifeEntry& b) { return std::pair{a.rank, a.seq} < std::pair{b.rank, b.seq}; });
+    for (int i = 0; i < kTickListCount; ++i) {
+        if (!added[i]) continue;
+        std::sort(lists_[i].entries.begin(), lists_[i].entries.end(), [](const LifeEntry& a, const LifeEntry& b) {
+            return std::pair{a.rank, a.seq} < std::pair{b.rank, b.seq};
+        });
+    }
 }
 
 void World::RunFixedUpdate() {
-    const size_t n = lifecycle_.size();
+    const std::vector<LifeEntry>& list = lists_[kFixedUpdaters].entries;
+    const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = lifecycle_[i].component;
+        Component* c = list[i].component;
         if (c && c->started_ && c->enabled_ && c->owner_->activeInHierarchy()) c->FixedUpdate();
     }
 }
 
 void World::RunStart() {
     MergePending();
-    const size_t n = lifecycle_.size();
+    // Only an OnEnable makes a component startable, so a frame after none has nothing to start.
+    if (!startPending_) return;
+    startPending_ = false;
+    const std::vector<LifeEntry>& list = lists_[kAllComponents].entries;
+    const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = lifecycle_[i].component;
+        Component* c = list[i].component;
         if (c && !c->started_ && c->awoken_ && c->enabled_ && c->owner_->activeInHierarchy()) {
             c->started_ = true;
             c->Start();
@@ -421,9 +448,10 @@ void World::RunStart() {
 }
 
 void World::RunUpdate(bool late) {
-    const size_t n = lifecycle_.size();
+    const std::vector<LifeEntry>& list = lists_[late ? kLateUpdaters : kUpdaters].entries;
+    const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = lifecycle_[i].component;
+        Component* c = list[i].component;
         if (!c || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy()) continue;
         if (late) c->LateUpdate();
         else c->Update();
@@ -431,10 +459,19 @@ void World::RunUpdate(bool late) {
 }
 
 void World::Frame() {
+    if (paused_) {
+        RunHooks(FramePhase::Background);
+        return;
+    }
     const double now = clock_->Now();
-    const double realDelta = clockStarted_ ? std::max(0.0, now - lastClock_) : 0.0;
+    double realDelta = clockStarted_ ? std::max(0.0, now - lastClock_) : 0.0;
+    // The time spent in the background is not the game's: the first frame back lasts as long as the last one
+    // before it, so the game goes on exactly where it stopped.
+    if (resuming_) realDelta = lastRealDelta_;
+    resuming_ = false;
     clockStarted_ = true;
     lastClock_ = now;
+    lastRealDelta_ = realDelta;
     const double gameDelta = std::min(realDelta, static_cast<double>(time_.maximumDeltaTime)) * time_.timeScale;
     time_.unscaledDeltaTime = static_cast<float>(realDelta);
     time_.unscaledTime += realDelta;
@@ -475,7 +512,14 @@ void World::Frame() {
 }
 
 void World::SetApplicationPaused(bool paused) {
+    if (paused == paused_) return;
     paused_ = paused;
+    if (!paused) resuming_ = clockStarted_;
+    char line[128];
+    std::snprintf(line, sizeof line, "%s at frame %lld, game time %.3f s",
+                  paused ? "The application goes to the background" : "The application is back",
+                  static_cast<long long>(time_.frameCount), time_.time);
+    log_.Info(line);
     std::vector<Ref<Component>> targets;
     for (const auto& go : objects_) {
         if (!go->activeInHierarchy()) continue;

@@ -5,6 +5,8 @@
 //   1 input  2 fixed steps (FixedUpdate, physics step, contacts)  3 Start  4 Update  5 routines and delayed calls
 //   6 navigation  7 animators  8 tweens  9 LateUpdate  10 deferred destroys, end of frame (store)  11 rendering
 // Modules plug into the phases with AddPhaseHook; the core knows none of them.
+// In the background (SetApplicationPaused(true)) a frame runs only the Background hooks: no clock, no
+// component, routine, physics, agent, animator or tween advances until the application comes back.
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +33,8 @@ enum class FramePhase {
     Tweens,      // tween engine
     EndOfFrame,  // after deferred destroys: the store's write
     Render,      // 3D, then UI
+    Background,  // instead of all the above while the application is in the background: window events,
+                 // network transfers, the store
     Count
 };
 
@@ -92,10 +96,12 @@ public:
     using PhaseHook = std::function<void()>;
     int AddPhaseHook(FramePhase phase, PhaseHook hook);
     void RemovePhaseHook(int id);
-    // Runs one frame.
+    // Runs one frame (in the background, only the Background hooks).
     void Frame();
 
-    // OnApplicationPause on every component of every active object.
+    // Going to the background (true) or coming back (false): logged, then OnApplicationPause on every component
+    // of every active object; nothing when the state does not change. The first frame back lasts as long as the
+    // last one before (the time away counts nowhere), so the game resumes exactly where it stopped.
     void SetApplicationPaused(bool paused);
     bool applicationPaused() const { return paused_; }
     // OnApplicationQuit on every component of every active object (disabled ones included), then every object
@@ -127,7 +133,6 @@ private:
     struct DelayedDestroy;
 
     void MergePending();
-    void CompactLifecycleList();
     void DeliverAwakeEnable(std::vector<Component*>& components);
     void RunFixedUpdate();
     void RunStart();
@@ -151,6 +156,8 @@ private:
     FrameClock* clock_;
     double lastClock_ = 0;
     bool clockStarted_ = false;
+    bool resuming_ = false;
+    double lastRealDelta_ = 0;
     double fixedAccumulator_ = 0;
 
     std::unordered_map<std::type_index, void*> services_;
@@ -162,9 +169,16 @@ private:
         int rank;
         uint64_t seq;
     };
-    std::vector<LifeEntry> lifecycle_;    // by (rank, creation order)
+    // Listed components by (rank, creation order): all of them (Start), and for each per-frame callback the
+    // ones whose class overrides it, so a frame visits only components that have work.
+    struct TickList {
+        std::vector<LifeEntry> entries;
+        size_t dead = 0;
+    };
+    enum TickListIndex { kAllComponents, kFixedUpdaters, kUpdaters, kLateUpdaters, kTickListCount };
+    TickList lists_[kTickListCount];
     std::vector<Component*> pendingList_; // created since the last merge
-    size_t deadInLifecycle_ = 0;
+    bool startPending_ = false;           // an unstarted component got OnEnable since the last Start pass
     uint64_t nextSeq_ = 1;
     int batchDepth_ = 0;
     std::vector<Component*> batch_;

@@ -83,6 +83,7 @@ struct InputSystem::Impl {
     World* world;
     InputSettings settings;
     int hookId = 0;
+    int backgroundHookId = 0;
     int width;
     int height;
     float dpi = 0;
@@ -130,11 +131,14 @@ InputSystem::InputSystem(World& world, InputSettings settings) : impl_(std::make
     m.keys.reserve(128);
     world.SetService<InputSystem>(this);
     m.hookId = world.AddPhaseHook(FramePhase::Input, [this] { ProcessFrame(); });
+    // In the background too: the window event that brings the application back is one of these.
+    m.backgroundHookId = world.AddPhaseHook(FramePhase::Background, [this] { ProcessFrame(); });
 }
 
 InputSystem::~InputSystem() {
     Impl& m = *impl_;
     m.world->RemovePhaseHook(m.hookId);
+    m.world->RemovePhaseHook(m.backgroundHookId);
     if (m.world->Service<InputSystem>() == this) m.world->SetService<InputSystem>(nullptr);
     if (auto kb = m.keyboard.lock()) kb->input_ = nullptr;
     if (m.textInput && VideoOn()) SDL_StopTextInput();

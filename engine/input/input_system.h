@@ -1,5 +1,5 @@
 #pragma once
-// InputSystem: the frame's input. In the Input phase it takes the queued injected events, then (when SDL video
+// InputSystem: the frame's input. In the Input phase (and in the background) it takes the queued injected events, then (when SDL video
 // is initialised) polls SDL's event queue, and turns them into touches, mouse and key state, text input,
 // window signals and gesture updates. Without SDL video (headless tests) only injected events exist.
 //

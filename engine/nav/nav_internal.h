@@ -20,6 +20,16 @@ struct NavGeometry {
     std::vector<int> triangles;  // three vertex indices per triangle
     std::vector<bool> isFloor;   // one per triangle
     int floorTriangles = 0;
+
+    bool operator==(const NavGeometry&) const = default;
+};
+
+// A built tile kept for the next build of the same geometry (a map copied again for the next level or a
+// retry): the build is a pure function of the geometry and the system's settings.
+struct CachedNavTile {
+    NavGeometry geometry;
+    std::vector<unsigned char> data;
+    NavMeshStats stats;
 };
 
 // Runs the Recast pipeline over `geometry` and packs the result as Detour tile data (dtAlloc'ed, owned by the
@@ -60,6 +70,7 @@ struct NavigationSystem::Impl {
     std::vector<Ref<NavMeshAgent>> agents; // every enabled agent, bound or not
     std::vector<Ref<NavMeshAgent>> slots;  // crowd slot -> agent
     bool crowdFullReported = false;
+    std::vector<CachedNavTile> tileCache;  // least recently used first
 };
 
 } // namespace engine

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/assets/asset_database.h"
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -52,14 +53,20 @@ struct IntField {
 const IntField kIntFields[] = {
     {"vertsPerPoly", &NavSettings::vertsPerPoly, 3, 6},
     {"maxAgents", &NavSettings::maxAgents, 1, 1024},
+    {"cachedTiles", &NavSettings::cachedTiles, 0, 64},
 };
 
 } // namespace
 
 bool ReadNavSettings(const std::string& text, const std::string& fileName, NavSettings& out, Log& log) {
-    nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
-        log.Error(fileName + ": : not a JSON object of navmesh settings; using the defaults");
+    nlohmann::json root;
+    JsonTextError error;
+    if (!ReadJsonText(text, root, error)) {
+        log.Error(fileName + ": " + error.Describe() + "; using the defaults");
+        return false;
+    }
+    if (!root.is_object()) {
+        log.Error(fileName + ": /: not a JSON object of navmesh settings; using the defaults");
         return false;
     }
     bool ok = true;
@@ -72,11 +79,11 @@ bool ReadNavSettings(const std::string& text, const std::string& fileName, NavSe
         known.emplace_back(f.name);
         auto it = root.find(f.name);
         if (it == root.end()) continue;
-        if (!it->is_number()) {
-            fail(f.name, "expected a number");
+        float v = 0;
+        if (!JsonToFloat(*it, v)) {
+            fail(f.name, "expected a number within the float range");
             continue;
         }
-        const float v = it->get<float>();
         const bool belowMin = f.minExclusive ? !(v > f.min) : !(v >= f.min);
         if (belowMin || !(v <= f.max)) {
             fail(f.name, "out of range (" + it->dump() + ")");

@@ -34,6 +34,7 @@ struct NavSettings {
     float destinationSearchRadius = 6.0f; // a destination snaps to mesh within this horizontal distance... (> 0)
     float destinationSearchHeight = 10.0f; // ...and this vertical distance (> 0)
     float repathInterval = 0.5f;      // seconds of game time between full replans of a moving destination (>= 0)
+    int cachedTiles = 16;             // built meshes kept for reuse by their geometry, [0, 64]; 0 keeps none
 };
 
 // Reads `text` (the JSON of `fileName`) over the defaults in `out`. A field of the wrong type or out of its

@@ -188,7 +188,9 @@ bool NavigationSystem::BuildNavMesh(GameObject* mapRoot) {
     int dataSize = 0;
     std::string error;
     Impl& m = *impl_;
-    bool ok = BuildNavTile(settings_, geometry, &data, &dataSize, stats_, error);
+    const bool reused = TakeCachedTile(geometry, &data, &dataSize);
+    bool ok = reused || BuildNavTile(settings_, geometry, &data, &dataSize, stats_, error);
+    if (ok && !reused) CacheTile(std::move(geometry), data, dataSize);
     if (ok) {
         m.mesh = dtAllocNavMesh();
         ok = m.mesh && dtStatusSucceed(m.mesh->init(data, dataSize, DT_TILE_FREE_DATA));
@@ -213,9 +215,13 @@ bool NavigationSystem::BuildNavMesh(GameObject* mapRoot) {
     SetAvoidanceConfigs(*m.crowd);
     m.slots.assign(static_cast<size_t>(settings_.maxAgents), Ref<NavMeshAgent>());
     m.crowdFullReported = false;
-    world_.log().Info("Navigation: navmesh of " + where + " built: " + std::to_string(stats_.polygons) +
-                      " polygons from " + std::to_string(stats_.floorTriangles) + " floor and " +
-                      std::to_string(stats_.obstacleTriangles) + " obstacle triangles");
+    if (reused)
+        world_.log().Info("Navigation: navmesh of " + where + " reused (" + std::to_string(stats_.polygons) +
+                          " polygons)");
+    else
+        world_.log().Info("Navigation: navmesh of " + where + " built: " + std::to_string(stats_.polygons) +
+                          " polygons from " + std::to_string(stats_.floorTriangles) + " floor and " +
+                          std::to_string(stats_.obstacleTriangles) + " obstacle triangles");
     // Bind every enabled agent again where it stands; destinations are looked up on the new mesh.
     const std::vector<Ref<NavMeshAgent>> agents = m.agents;
     for (const auto& ref : agents) {
@@ -225,6 +231,27 @@ bool NavigationSystem::BuildNavMesh(GameObject* mapRoot) {
         }
     }
     return true;
+}
+
+bool NavigationSystem::TakeCachedTile(const NavGeometry& geometry, unsigned char** data, int* dataSize) {
+    auto& cache = impl_->tileCache;
+    auto hit = std::find_if(cache.begin(), cache.end(), [&](const CachedNavTile& t) { return t.geometry == geometry; });
+    if (hit == cache.end()) return false;
+    std::rotate(hit, hit + 1, cache.end()); // now the most recently used
+    const CachedNavTile& tile = cache.back();
+    *dataSize = static_cast<int>(tile.data.size());
+    *data = static_cast<unsigned char*>(dtAlloc(tile.data.size(), DT_ALLOC_PERM));
+    if (!*data) return false;
+    std::copy(tile.data.begin(), tile.data.end(), *data);
+    stats_ = tile.stats;
+    return true;
+}
+
+void NavigationSystem::CacheTile(NavGeometry geometry, const unsigned char* data, int dataSize) {
+    auto& cache = impl_->tileCache;
+    if (settings_.cachedTiles <= 0) return;
+    if (cache.size() >= static_cast<size_t>(settings_.cachedTiles)) cache.erase(cache.begin());
+    cache.push_back({std::move(geometry), std::vector<unsigned char>(data, data + dataSize), stats_});
 }
 
 bool NavigationSystem::SamplePosition(const Vec3& position, float maxDistance, Vec3* hit) const {

@@ -12,6 +12,8 @@
 //
 // One navmesh at a time: a new build replaces the previous one and every enabled agent binds again at its
 // object's position (keeping its destination). A failed build logs one error line; agents are then off-mesh.
+// The last `cachedTiles` built meshes are kept by their geometry: building the same geometry again (the same map
+// copied for the next level) reuses the mesh instead of running the build.
 #include <memory>
 #include <vector>
 
@@ -24,6 +26,7 @@ namespace engine {
 class GameObject;
 class NavMeshAgent;
 class World;
+struct NavGeometry;
 
 struct NavMeshStats {
     int polygons = 0;
@@ -69,6 +72,8 @@ public:
     Impl& impl() { return *impl_; }
 
 private:
+    bool TakeCachedTile(const NavGeometry& geometry, unsigned char** data, int* dataSize);
+    void CacheTile(NavGeometry geometry, const unsigned char* data, int dataSize);
     void Update();
     void ApplyDestination(NavMeshAgent& agent, double now);
     bool ShouldBrake(const NavMeshAgent& agent);

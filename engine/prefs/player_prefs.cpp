@@ -4,6 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -53,9 +56,63 @@ std::string MoveAside(const std::string& path) {
     return aside;
 }
 
-bool Transient(int rc) {
-    int primary = rc & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM;
+// SQLite's result code as the cause of a store that cannot be used.
+PlayerPrefs::Fault Cause(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM: return PlayerPrefs::Fault::Transient;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT: return PlayerPrefs::Fault::Corrupt;
+    default: return PlayerPrefs::Fault::Inaccessible;
+    }
+}
+
+enum class FileCheck { Fine, Unreadable, NotAStore };
+
+// Looks at the first bytes of an existing file: an empty file is a store yet to be written, anything else must
+// open with SQLite's header.
+FileCheck CheckHeader(const std::string& path, std::string& why) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        why = std::strerror(errno);
+        return FileCheck::Unreadable;
+    }
+    char head[16] = {};
+    const size_t n = std::fread(head, 1, sizeof head, file);
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    std::fclose(file);
+    if (failed) {
+        why = std::strerror(error);
+        return FileCheck::Unreadable;
+    }
+    if (n == 0) return FileCheck::Fine;
+    if (n < sizeof head) {
+        why = "not an SQLite file (" + std::to_string(n) + " bytes)";
+        return FileCheck::NotAStore;
+    }
+    if (std::memcmp(head, "SQLite format 3", sizeof head) != 0) {
+        why = "not an SQLite file";
+        return FileCheck::NotAStore;
+    }
+    return FileCheck::Fine;
+}
+
+// `path` as the path part of an SQLite file: URI.
+std::string UriPath(const std::string& path) {
+    std::string out;
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -77,20 +134,45 @@ bool PlayerPrefs::OpenFile(bool mayMoveAside) {
     const bool existed = fs::exists(path_, ec);
     const bool regular = fs::is_regular_file(path_, ec);
 
-    bool transient = false;
+    Fault cause = Fault::Inaccessible;
     std::string fault;
-    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-        fault = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-        transient = Transient(rc);
-    } else {
-        fault = Setup(transient);
+    if (existed && regular) {
+        switch (CheckHeader(path_, fault)) {
+        case FileCheck::Unreadable:
+            log_.Error("prefs: cannot read the preferences store '" + path_ + "' (" + fault +
+                       "); it is left as it is and preferences are kept in memory only for this run");
+            return false;
+        case FileCheck::NotAStore: cause = Fault::Corrupt; break;
+        case FileCheck::Fine: break;
+        }
+    }
+    if (fault.empty()) {
+        int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) {
+            fault = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+            cause = Cause(rc);
+        } else {
+            fault = Setup(cause);
+        }
     }
     if (fault.empty()) return true;
 
     CloseFile();
     entries_.clear();
-    if (!existed || !regular || transient || !mayMoveAside) {
+    if (existed && regular && cause != Fault::Corrupt) {
+        // A good store we may not write: start from what it holds.
+        std::string readFault;
+        if (LoadReadOnly(readFault)) {
+            log_.Error("prefs: cannot write to the preferences store '" + path_ + "' (" + fault + "); read its " +
+                       std::to_string(entries_.size()) +
+                       " stored values, changes are kept in memory only for this run and the file is left as it is");
+        } else {
+            log_.Error("prefs: cannot open the preferences store '" + path_ + "' (" + fault + "; reading: " +
+                       readFault + "); it is left as it is and preferences are kept in memory only for this run");
+        }
+        return false;
+    }
+    if (!existed || !regular || !mayMoveAside) {
         log_.Error("prefs: cannot open the preferences store '" + path_ + "' (" + fault +
                    "); preferences are kept in memory only for this run");
         return false;
@@ -106,14 +188,39 @@ bool PlayerPrefs::OpenFile(bool mayMoveAside) {
     return OpenFile(false);
 }
 
+// Reads the store without writing anything: first as SQLite would for another reader, then, when that needs
+// files it cannot make (a read-only folder), as a file that nothing changes (without a write-ahead log left
+// behind, which then cannot be read).
+bool PlayerPrefs::LoadReadOnly(std::string& fault) {
+    for (const char* mode : {"?mode=ro", "?immutable=1"}) {
+        const std::string uri = "file:" + UriPath(path_) + mode;
+        const int rc = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        Fault cause = Fault::Inaccessible;
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(db_, 1);
+            fault = LoadRows(cause);
+        } else {
+            fault = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        }
+        CloseFile();
+        if (fault.empty()) return true;
+        entries_.clear();
+    }
+    return false;
+}
+
 // Checks the opened file, creates or loads the table and prepares the statements. Returns why the file is not a
-// usable store, or "" when it is; `transient` is set when the cause lies outside the file (a lock, memory).
-std::string PlayerPrefs::Setup(bool& transient) {
+// usable store, or "" when it is, with the kind of cause in `cause`.
+std::string PlayerPrefs::Setup(Fault& cause) {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kOpenBusyTimeoutMs);
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        cause = Fault::Inaccessible;
+        return "the file is read-only";
+    }
 
     auto failure = [&](int rc) {
-        transient = Transient(rc);
+        cause = Cause(rc);
         return std::string(sqlite3_errmsg(db_));
     };
     auto single = [&](const char* sql, std::string& text, int64_t& number) -> int {
@@ -139,6 +246,7 @@ std::string PlayerPrefs::Setup(bool& transient) {
     if (text != "ok") {
         for (char& c : text)
             if (c == '\n') c = ' ';
+        cause = Fault::Corrupt;
         return "integrity check failed: " + text;
     }
     // Decide whether the file is ours before changing anything in it, so a file moved aside stays as found.
@@ -146,7 +254,10 @@ std::string PlayerPrefs::Setup(bool& transient) {
     const bool empty = number == 0;
     if (!empty) {
         if ((rc = single("PRAGMA user_version", text, number)) != SQLITE_OK) return failure(rc);
-        if (number != kSchemaVersion) return "unknown schema version " + std::to_string(number);
+        if (number != kSchemaVersion) {
+            cause = Fault::Corrupt;
+            return "unknown schema version " + std::to_string(number);
+        }
     }
     if ((rc = single("PRAGMA journal_mode = WAL", text, number)) != SQLITE_OK) return failure(rc);
     if (text != "wal")
@@ -155,9 +266,39 @@ std::string PlayerPrefs::Setup(bool& transient) {
         return failure(rc);
     if (empty && (rc = sqlite3_exec(db_, kCreateSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) return failure(rc);
 
+    if (std::string malformed = LoadRows(cause); !malformed.empty()) return malformed;
+
+    struct Statement {
+        sqlite3_stmt** slot;
+        const char* sql;
+    };
+    const Statement statements[] = {
+        {&begin_, "BEGIN IMMEDIATE"},
+        {&commit_, "COMMIT"},
+        {&rollback_, "ROLLBACK"},
+        {&upsert_, "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
+                   "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"},
+        {&deleteOne_, "DELETE FROM prefs WHERE key = ?1"},
+        {&deleteAll_, "DELETE FROM prefs"},
+        {&checkpoint_, "PRAGMA wal_checkpoint(PASSIVE)"},
+    };
+    for (const Statement& s : statements) {
+        rc = sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.slot, nullptr);
+        if (rc != SQLITE_OK) return failure(rc);
+    }
+    sqlite3_busy_timeout(db_, 0);
+    return {};
+}
+
+// Reads every row into the map. Returns why that failed, or "".
+std::string PlayerPrefs::LoadRows(Fault& cause) {
     sqlite3_stmt* select = nullptr;
-    rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM prefs", -1, &select, nullptr);
-    if (rc != SQLITE_OK) return "not a preferences table: " + failure(rc);
+    int rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM prefs", -1, &select, nullptr);
+    if (rc != SQLITE_OK) {
+        // A plain error here means no such table: an SQLite file that is not ours.
+        cause = (rc & 0xff) == SQLITE_ERROR ? Fault::Corrupt : Cause(rc);
+        return "not a preferences table: " + std::string(sqlite3_errmsg(db_));
+    }
     std::string malformed;
     while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
         const int keyType = sqlite3_column_type(select, 0);
@@ -186,30 +327,14 @@ std::string PlayerPrefs::Setup(bool& transient) {
         }
         entries_.insert_or_assign(std::move(key), Entry{std::move(value), false});
     }
-    if (malformed.empty() && rc != SQLITE_DONE) malformed = failure(rc);
-    sqlite3_finalize(select);
-    if (!malformed.empty()) return malformed;
-
-    struct Statement {
-        sqlite3_stmt** slot;
-        const char* sql;
-    };
-    const Statement statements[] = {
-        {&begin_, "BEGIN IMMEDIATE"},
-        {&commit_, "COMMIT"},
-        {&rollback_, "ROLLBACK"},
-        {&upsert_, "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
-                   "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"},
-        {&deleteOne_, "DELETE FROM prefs WHERE key = ?1"},
-        {&deleteAll_, "DELETE FROM prefs"},
-        {&checkpoint_, "PRAGMA wal_checkpoint(PASSIVE)"},
-    };
-    for (const Statement& s : statements) {
-        rc = sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.slot, nullptr);
-        if (rc != SQLITE_OK) return failure(rc);
+    if (malformed.empty() && rc != SQLITE_DONE) {
+        cause = Cause(rc);
+        malformed = sqlite3_errmsg(db_);
+    } else if (!malformed.empty()) {
+        cause = Fault::Corrupt;
     }
-    sqlite3_busy_timeout(db_, 0);
-    return {};
+    sqlite3_finalize(select);
+    return malformed;
 }
 
 void PlayerPrefs::CloseFile() {

@@ -36,9 +36,12 @@ struct PlayerPrefsSettings {
 
 class PlayerPrefs {
 public:
-    // Opens the store, creating the file when absent. A file that is not a readable preferences store is renamed
-    // to <path>.corrupt-YYYYMMDD-HHMMSS (with its -wal and -shm files), one error naming it is logged and a fresh
-    // store starts. When no file can be opened at all the store still works in memory (IsOpen() is false).
+    // Opens the store, creating the file when absent. A file that is not a preferences store (an SQLite file
+    // that is not ours, damaged pages, any other bytes, even a single one) is renamed to
+    // <path>.corrupt-YYYYMMDD-HHMMSS (with its -wal and -shm files), one error naming it is logged and a fresh
+    // store starts. A good store that cannot be written (a read-only file or folder) is read as far as it can be
+    // and left as it is; one that cannot be read at all (permissions) is left as it is too. In both cases, and
+    // when no file can be opened at all, the store works in memory (IsOpen() is false).
     // `log` must outlive the store.
     PlayerPrefs(const PlayerPrefsSettings& settings, Log& log);
     ~PlayerPrefs(); // Close()
@@ -73,6 +76,10 @@ public:
 
     size_t PendingCount() const { return dirty_.size() + (wipePending_ ? 1 : 0); }
 
+    // Why a file could not be used: a passing cause (a lock, memory), a file that cannot be written or read
+    // (permissions, a read-only folder), or a file that is not a preferences store.
+    enum class Fault { Transient, Inaccessible, Corrupt };
+
 private:
     struct Hash {
         using is_transparent = void;
@@ -93,7 +100,9 @@ private:
     const Value* Find(std::string_view key) const;
     Entry& Touch(std::string_view key);
     bool OpenFile(bool mayMoveAside);
-    std::string Setup(bool& transient);
+    std::string Setup(Fault& cause);
+    std::string LoadRows(Fault& cause);
+    bool LoadReadOnly(std::string& fault);
     bool Exec(sqlite3_stmt* stmt);
     bool WritePending();
     void CloseFile();

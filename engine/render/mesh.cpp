@@ -2,9 +2,11 @@
 #include "engine/render/mesh.h"
 
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/asset_database.h"
+#include "engine/core/json_text.h"
 
 namespace engine {
 
@@ -195,18 +197,19 @@ bool ReadFloats(const nlohmann::json& root, const char* key, size_t width, std::
     }
     out.reserve(arr.size());
     for (size_t i = 0; i < arr.size(); ++i) {
-        if (!arr[i].is_number()) {
-            db.ReportError(file.fullPath, pointer + "/" + std::to_string(i), "expected a number");
+        float v = 0;
+        if (!JsonToFloat(arr[i], v)) {
+            db.ReportError(file.fullPath, pointer + "/" + std::to_string(i), "expected a number within the float range");
             return false;
         }
-        out.push_back(arr[i].get<float>());
+        out.push_back(v);
     }
     return true;
 }
 
 bool ReadIndex(const nlohmann::json& v, const std::string& pointer, uint32_t& out, const AssetFile& file,
                AssetDatabase& db) {
-    if (!v.is_number_unsigned()) {
+    if (!v.is_number_unsigned() || v.get<uint64_t>() > std::numeric_limits<uint32_t>::max()) {
         db.ReportError(file.fullPath, pointer, "expected a non-negative whole number");
         return false;
     }
@@ -215,9 +218,14 @@ bool ReadIndex(const nlohmann::json& v, const std::string& pointer, uint32_t& ou
 }
 
 std::shared_ptr<Asset> LoadMesh(const AssetFile& file, AssetDatabase& db) {
-    nlohmann::json root = nlohmann::json::parse(file.bytes, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
-        db.ReportError(file.fullPath, "", "not a JSON object");
+    nlohmann::json root;
+    JsonTextError error;
+    if (!ReadJsonText(file.bytes, root, error)) {
+        db.ReportError(file.fullPath, error.pointer.empty() ? "/" : error.pointer, error.message);
+        return nullptr;
+    }
+    if (!root.is_object()) {
+        db.ReportError(file.fullPath, "/", "a mesh must be a JSON object");
         return nullptr;
     }
     std::vector<float> positions, normals, uvs;

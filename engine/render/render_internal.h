@@ -66,6 +66,16 @@ struct RenderTarget {
     int height = 0;
 };
 bool CreateTarget(RenderTarget& target, int width, int height, bool withDepth);
+
+// One sub-mesh of a renderer to draw with one material this frame.
+struct DrawItem {
+    GpuMesh* mesh;
+    SubMesh range;
+    const Material* material;
+    const std::shared_ptr<Texture>* texture;
+    Mat4 model;
+    float viewDepth;
+};
 void DestroyTarget(RenderTarget& target);
 
 // Uploads `pixels` (RGBA8, row 0 at the bottom) into texture `id`, creating storage.
@@ -118,6 +128,10 @@ struct RenderSystem::Impl {
     std::vector<Renderer*> renderers;
     std::vector<Camera*> cameras;
     std::vector<Light*> lights;
+    // Per-frame lists, kept so that a frame reuses their storage.
+    std::vector<Camera*> cameraOrder;
+    std::vector<render_detail::DrawItem> opaqueItems;
+    std::vector<render_detail::DrawItem> transparentItems;
     RenderStats stats;
 #ifdef PELLARA_DEBUG_BUILD
     std::unique_ptr<DevOverlay> devOverlay;

@@ -35,6 +35,11 @@ bool RenderSystem::Impl::Start() {
     uiRenderer.SetScreenSize(width, height);
     const bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
     headless = settings.headless || noDisplay;
+    if (!headless) settings.schedule = RenderSchedule::EachFrame;
+    if (settings.schedule == RenderSchedule::Never) {
+        ok = true;
+        return true;
+    }
     if (headless && !SDL_WasInit(SDL_INIT_VIDEO))
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -150,7 +155,11 @@ void RenderSystem::Impl::Shutdown() {
 RenderSystem::RenderSystem(World& world, RenderSettings settings)
     : impl_(std::make_unique<Impl>(world, std::move(settings))) {
     impl_->self = this;
-    if (impl_->Start()) {
+    const bool started = impl_->Start();
+    if (started && !impl_->context) {
+        world.log().Info("render: " + std::to_string(impl_->width) + "x" + std::to_string(impl_->height) +
+                         ", nothing drawn (headless, no context)");
+    } else if (started) {
         world.log().Info("render: " + std::to_string(impl_->width) + "x" + std::to_string(impl_->height) + " on " +
                          reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
                          (impl_->headless ? " (offscreen)" : ""));
@@ -159,7 +168,10 @@ RenderSystem::RenderSystem(World& world, RenderSettings settings)
 #endif
     }
     world.SetService<RenderSystem>(this);
-    impl_->hookId = world.AddPhaseHook(FramePhase::Render, [this] { Render(); });
+    impl_->hookId = world.AddPhaseHook(FramePhase::Render, [this] {
+        if (impl_->settings.schedule == RenderSchedule::EachFrame) Render();
+        else impl_->uiRenderer.Clear();
+    });
     // Components enabled before the system existed.
     for (GameObject* root : world.AllRoots()) {
         std::vector<Component*> found;
@@ -217,7 +229,7 @@ void RenderSystem::OnResize(int width, int height) {
     m.width = width;
     m.height = height;
     m.uiRenderer.SetScreenSize(width, height);
-    if (!m.ok) return;
+    if (!m.ok || !m.context) return;
     SDL_GL_MakeCurrent(m.window, m.context);
     DestroyTarget(m.frame);
     m.hasFrame = false;
@@ -278,15 +290,6 @@ namespace {
 
 Vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
-struct DrawItem {
-    GpuMesh* mesh;
-    SubMesh range;
-    const Material* material;
-    const std::shared_ptr<Texture>* texture;
-    Mat4 model;
-    float viewDepth;
-};
-
 const Material& DefaultMaterial() {
     static const Material material;
     return material;
@@ -296,7 +299,7 @@ const Material& DefaultMaterial() {
 
 void RenderSystem::Render() {
     Impl& m = *impl_;
-    if (!m.ok) {
+    if (!m.ok || !m.context) {
         m.uiRenderer.Clear();
         return;
     }
@@ -311,7 +314,8 @@ void RenderSystem::Render() {
     glDisable(GL_SCISSOR_TEST);
     m.stats = RenderStats{};
 
-    std::vector<Camera*> order = m.cameras;
+    std::vector<Camera*>& order = m.cameraOrder;
+    order.assign(m.cameras.begin(), m.cameras.end());
     std::stable_sort(order.begin(), order.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     if (order.empty()) {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -375,12 +379,19 @@ void RenderSystem::Impl::DrawCamera(Camera& camera) {
         glUniform3fv(sky.Uniform("uSkyTop"), 1, glm::value_ptr(Rgb(camera.skyTop)));
         glUniform3fv(sky.Uniform("uSkyHorizon"), 1, glm::value_ptr(Rgb(camera.skyHorizon)));
         glUniform3fv(sky.Uniform("uSkyGround"), 1, glm::value_ptr(Rgb(camera.skyGround)));
+        // Fine enough that the interpolated gradient cannot be told from a per-pixel one on a phone screen.
+        constexpr int kSkyColumns = 8, kSkyRows = 32;
+        glUniform1i(sky.Uniform("uColumns"), kSkyColumns);
+        glUniform1i(sky.Uniform("uRows"), kSkyRows);
         glBindVertexArray(emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
         ++stats.drawCalls;
     }
 
-    std::vector<DrawItem> opaque, transparent;
+    std::vector<DrawItem>& opaque = opaqueItems;
+    std::vector<DrawItem>& transparent = transparentItems;
+    opaque.clear();
+    transparent.clear();
     for (Renderer* renderer : renderers) {
         if (!renderer->isActiveAndEnabled()) continue;
         const int layer = renderer->gameObject()->layer();
@@ -406,6 +417,10 @@ void RenderSystem::Impl::DrawCamera(Camera& camera) {
                      [](const DrawItem& a, const DrawItem& b) { return a.viewDepth > b.viewDepth; });
 
     glUseProgram(lit.id);
+    // Per-draw uniforms, looked up once per camera rather than once per draw.
+    const GLint uModel = lit.Uniform("uModel"), uNormalMatrix = lit.Uniform("uNormalMatrix"),
+                uMainTexST = lit.Uniform("uMainTexST"), uColor = lit.Uniform("uColor"),
+                uEmission = lit.Uniform("uEmission"), uUnlit = lit.Uniform("uUnlit");
     glUniformMatrix4fv(lit.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
     glUniform1i(lit.Uniform("uMainTex"), 0);
     Light* light = nullptr;
@@ -436,14 +451,14 @@ void RenderSystem::Impl::DrawCamera(Camera& camera) {
 
     auto draw = [&](const DrawItem& item) {
         const Material& mat = *item.material;
-        glUniformMatrix4fv(lit.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
+        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(item.model));
         const glm::mat3 linear(item.model);
-        glUniformMatrix3fv(lit.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(glm::inverseTranspose(linear)));
-        glUniform4f(lit.Uniform("uMainTexST"), mat.mainTextureScale.x, mat.mainTextureScale.y,
-                    mat.mainTextureOffset.x, mat.mainTextureOffset.y);
-        glUniform4f(lit.Uniform("uColor"), mat.color.r, mat.color.g, mat.color.b, mat.color.a);
-        glUniform3fv(lit.Uniform("uEmission"), 1, glm::value_ptr(Rgb(mat.emission)));
-        glUniform1i(lit.Uniform("uUnlit"), mat.unlit ? 1 : 0);
+        glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, glm::value_ptr(glm::inverseTranspose(linear)));
+        glUniform4f(uMainTexST, mat.mainTextureScale.x, mat.mainTextureScale.y, mat.mainTextureOffset.x,
+                    mat.mainTextureOffset.y);
+        glUniform4f(uColor, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+        glUniform3fv(uEmission, 1, glm::value_ptr(Rgb(mat.emission)));
+        glUniform1i(uUnlit, mat.unlit ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, TextureId(mat.mainTexture));
         // Mirroring scales turn the winding round.
         glFrontFace(glm::determinant(linear) < 0 ? GL_CCW : GL_CW);
@@ -530,8 +545,10 @@ bool RenderSystem::SaveScreenshot(const std::string& path) {
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
     if (!ReadPixels(rgba, w, h)) {
-        impl_->world.log().Error("render: no frame to save as " + path +
-                                 (impl_->ok ? std::string(" (nothing rendered yet)") : ": " + impl_->error));
+        const std::string why = !impl_->ok        ? ": " + impl_->error
+                                : impl_->context ? std::string(" (nothing rendered yet)")
+                                                 : std::string(" (no context: nothing is drawn)");
+        impl_->world.log().Error("render: no frame to save as " + path + why);
         return false;
     }
     // PNG rows run top to bottom; GL's run bottom to top.
@@ -548,7 +565,7 @@ bool RenderSystem::SaveScreenshot(const std::string& path) {
 
 std::shared_ptr<Texture> RenderSystem::RenderTextureToTexture(const Texture& source) {
     Impl& m = *impl_;
-    if (!m.ok) return nullptr;
+    if (!m.ok || !m.context) return nullptr;
     const int w = source.width, h = source.height;
     if (w <= 0 || h <= 0 || source.pixels.size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4) {
         m.world.log().Error("render: texture " + source.path() + " has no pixels to draw");

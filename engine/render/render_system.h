@@ -9,6 +9,10 @@
 //
 // Headless (asked for, or no DISPLAY / WAYLAND_DISPLAY): SDL's offscreen video driver with the same renderer.
 // The window does not pump SDL events: the input module does and calls OnResize.
+// When frames are drawn (`schedule`): every frame by the Render phase (a window, and tests that read pixels
+// back), only on request (Render() called by the owner: a headless run that saves just its last frame), or
+// never (a headless run with nothing to save: no SDL video, no window, no GL context; the system still keeps
+// the screen size, the cameras and the lights, so everything that asks it behaves alike, and readbacks fail).
 // When the window or context cannot be made, ok() is false, error() says why (also logged once) and every call
 // does nothing (readbacks return false / null). Destroy it before its World.
 #include <functional>
@@ -28,6 +32,12 @@ class Texture;
 class UiRenderer;
 class World;
 
+enum class RenderSchedule {
+    EachFrame, // the Render phase hook draws every frame
+    OnRequest, // only Render() calls draw; the hook only drops the frame's 2D submissions
+    Never,     // no context at all (headless only; a window always draws each frame)
+};
+
 struct RenderSettings {
     int width = 585;   // pixels; portrait by default
     int height = 1266; // pixels
@@ -35,6 +45,7 @@ struct RenderSettings {
     std::string title = "Pellara";
     bool headless = false; // offscreen driver and target, no visible window
     bool vsync = true;     // windowed only
+    RenderSchedule schedule = RenderSchedule::EachFrame; // headless only
 };
 
 struct FogSettings {
@@ -56,6 +67,7 @@ public:
     RenderSystem(const RenderSystem&) = delete;
     RenderSystem& operator=(const RenderSystem&) = delete;
 
+    // False when the window or context could not be made. True with RenderSchedule::Never (nothing failed).
     bool ok() const;
     const std::string& error() const;
     bool headless() const;
@@ -67,7 +79,8 @@ public:
     // The window now has this size (pixels, each >= 1); the offscreen target follows.
     void OnResize(int width, int height);
 
-    // Draws one frame (the Render hook calls it).
+    // Draws one frame of the world as it stands (the Render hook calls it on the EachFrame schedule). Does
+    // nothing without a context.
     void Render();
 
     // Lighting of lit materials.

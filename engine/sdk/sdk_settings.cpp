@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -28,13 +29,19 @@ public:
         if (!v->is_number()) return Fail(name, "expected a number");
         const double d = v->get<double>();
         if (!(d >= min && d <= max))
-            return Fail(name, "out of range [" + Text(min) + ", " + Text(max) + "]");
+            return Fail(name, "out of range [" + SectionReader::Text(min) + ", " + SectionReader::Text(max) + "]");
         out = d;
     }
     void Number(const char* name, float& out, double min, double max) {
         double d = out;
         Number(name, d, min, max);
         out = static_cast<float>(d);
+    }
+    void Text(const char* name, std::string& out) {
+        const nlohmann::json* v = Find(name);
+        if (!v) return;
+        if (!v->is_string()) return Fail(name, "expected a text");
+        out = v->get<std::string>();
     }
     void Bool(const char* name, bool& out) {
         const nlohmann::json* v = Find(name);
@@ -59,6 +66,14 @@ public:
         if (!v->is_string() || !ParseAnalyticsDependencyStatus(v->get<std::string>(), out))
             Fail(name, "expected one of \"Available\", \"Missing\", \"UpdateRequired\", \"Disabled\", \"Error\"");
     }
+    const nlohmann::json* Array(const char* name) {
+        const nlohmann::json* v = Find(name);
+        if (v && !v->is_array()) {
+            Fail(name, "expected a list");
+            return nullptr;
+        }
+        return v;
+    }
     const nlohmann::json* Object(const char* name) {
         const nlohmann::json* v = Find(name);
         if (v && !v->is_object()) {
@@ -82,10 +97,13 @@ private:
         auto it = section_.find(name);
         return it == section_.end() ? nullptr : &*it;
     }
+public:
     void Fail(const std::string& field, const std::string& why) {
         log_.Error(fileName_ + ": " + pointer_ + "/" + field + ": " + why + "; keeping the previous value");
         ok_ = false;
     }
+
+private:
     static std::string Text(double d) {
         std::ostringstream s;
         s << d;
@@ -145,7 +163,88 @@ void ReadHaptics(SectionReader& r, HapticsSettings& out, const std::string& file
     r.WarnUnknown({"rumble", "presets"});
 }
 
+void ReadAdFormat(SectionReader& r, AdFormatSimulationSettings& out, bool banner) {
+    r.Number("fillRate", out.fillRate, 0, 1);
+    r.Number("loadLatencySeconds", out.loadLatencySeconds, 0, kMaxLatencySeconds);
+    r.Number("displayFailureRate", out.displayFailureRate, 0, 1);
+    if (banner) {
+        // A banner refreshing faster than once a second would flood the session with impressions.
+        r.Number("refreshSeconds", out.refreshSeconds, 1, kMaxLatencySeconds);
+        r.WarnUnknown({"fillRate", "loadLatencySeconds", "displayFailureRate", "refreshSeconds"});
+        return;
+    }
+    r.Number("adSeconds", out.adSeconds, 0, kMaxLatencySeconds);
+    r.Number("closableAfterSeconds", out.closableAfterSeconds, 0, kMaxLatencySeconds);
+    r.WarnUnknown({"fillRate", "loadLatencySeconds", "displayFailureRate", "adSeconds", "closableAfterSeconds"});
+}
+
+// The list replaces the previous one only when every entry is sound.
+void ReadAdNetworks(const nlohmann::json& list, const std::string& pointer, const std::string& fileName, Log& log,
+                    bool& ok, std::vector<AdNetworkSimulationSettings>& out) {
+    std::vector<AdNetworkSimulationSettings> read;
+    bool sound = !list.empty();
+    if (!sound) log.Error(fileName + ": " + pointer + ": needs at least one network; keeping the previous value");
+    for (size_t i = 0; i < list.size() && sound; ++i) {
+        const std::string at = pointer + "/" + std::to_string(i);
+        if (!list[i].is_object()) {
+            log.Error(fileName + ": " + at + ": expected an object; keeping the previous networks");
+            sound = false;
+            break;
+        }
+        bool entryOk = true;
+        SectionReader e(list[i], at, fileName, log, entryOk);
+        AdNetworkSimulationSettings n;
+        e.Text("name", n.name);
+        e.Number("weight", n.weight, 1e-6, 1e6);
+        e.Number("revenueMin", n.revenueMin, 0, 1);
+        e.Number("revenueMax", n.revenueMax, 0, 1);
+        e.WarnUnknown({"name", "weight", "revenueMin", "revenueMax"});
+        if (entryOk && n.name.empty()) {
+            e.Fail("name", "expected a network name");
+            entryOk = false;
+        }
+        if (entryOk && n.revenueMax < n.revenueMin) {
+            e.Fail("revenueMax", "below revenueMin");
+            entryOk = false;
+        }
+        sound = sound && entryOk;
+        read.push_back(std::move(n));
+    }
+    if (!sound) {
+        ok = false;
+        return;
+    }
+    out = std::move(read);
+}
+
+void ReadAds(SectionReader& r, AdsSimulationSettings& out, const std::string& fileName, Log& log, bool& ok) {
+    r.Number("initLatencySeconds", out.initLatencySeconds, 0, kMaxLatencySeconds);
+    r.Text("countryCode", out.countryCode);
+    r.Bool("inConsentRegion", out.inConsentRegion);
+    r.Text("consentFlowError", out.consentFlowError);
+    r.Number("autoplayTapChance", out.autoplayTapChance, 0, 1);
+    const std::pair<const char*, AdFormatSimulationSettings*> formats[] = {
+        {"interstitial", &out.interstitial}, {"rewarded", &out.rewarded}, {"banner", &out.banner}};
+    for (const auto& [name, target] : formats) {
+        if (const nlohmann::json* s = r.Object(name)) {
+            SectionReader f(*s, r.pointer() + "/" + name, fileName, log, ok);
+            ReadAdFormat(f, *target, target == &out.banner);
+        }
+    }
+    if (const nlohmann::json* list = r.Array("networks"))
+        ReadAdNetworks(*list, r.pointer() + "/networks", fileName, log, ok, out.networks);
+    r.WarnUnknown({"initLatencySeconds", "countryCode", "inConsentRegion", "consentFlowError", "autoplayTapChance",
+                   "interstitial", "rewarded", "banner", "networks"});
+}
+
 } // namespace
+
+std::vector<AdNetworkSimulationSettings> AdsSimulationSettings::DefaultNetworks() {
+    // The last one pays below the analytics threshold, so small revenues are carried over.
+    return {{"Simulated Exchange", 3, 0.001, 0.02},
+            {"Simulated Video Network", 2, 0.004, 0.04},
+            {"Simulated Remnant Network", 1, 0.00002, 0.00008}};
+}
 
 std::array<RumbleShape, kHapticPresetCount> HapticsSettings::DefaultHapticPresets() {
     std::array<RumbleShape, kHapticPresetCount> p{};
@@ -166,9 +265,13 @@ std::array<RumbleShape, kHapticPresetCount> HapticsSettings::DefaultHapticPreset
 
 bool ReadSdkSimulationSettings(const std::string& text, const std::string& fileName, SdkSimulationSettings& out,
                                Log& log) {
-    const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
-        log.Error(fileName + ": : not a JSON object of SDK settings; ignoring the file");
+    nlohmann::json root;
+    if (engine::JsonTextError error; !engine::ReadJsonText(text, root, error)) {
+        log.Error(fileName + ": " + error.Describe() + "; ignoring the file");
+        return false;
+    }
+    if (!root.is_object()) {
+        log.Error(fileName + ": /: not a JSON object of SDK settings; ignoring the file");
         return false;
     }
     bool ok = true;
@@ -189,12 +292,18 @@ bool ReadSdkSimulationSettings(const std::string& text, const std::string& fileN
         SectionReader r(*s, "/haptics", fileName, log, ok);
         ReadHaptics(r, out.haptics, fileName, log, ok);
     }
-    top.WarnUnknown({"attribution", "social", "analytics", "haptics"});
+    if (const nlohmann::json* s = top.Object("ads")) {
+        SectionReader r(*s, "/ads", fileName, log, ok);
+        ReadAds(r, out.ads, fileName, log, ok);
+    }
+    top.WarnUnknown({"attribution", "social", "analytics", "haptics", "ads"});
     return ok;
 }
 
-SdkSimulationSettings LoadSdkSimulationSettings(const std::string& assetsDir, const std::string& dataDir, Log& log) {
+SdkSimulationSettings LoadSdkSimulationSettings(const std::string& assetsDir, const std::string& dataDir, Log& log,
+                                                bool* allRead) {
     SdkSimulationSettings settings;
+    if (allRead) *allRead = true;
     auto readOver = [&](const std::filesystem::path& path) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) return;
@@ -203,9 +312,10 @@ SdkSimulationSettings LoadSdkSimulationSettings(const std::string& assetsDir, co
         text << in.rdbuf();
         if (!in) {
             log.Error(path.string() + ": cannot read the SDK settings; ignoring the file");
+            if (allRead) *allRead = false;
             return;
         }
-        ReadSdkSimulationSettings(text.str(), path.string(), settings, log);
+        if (!ReadSdkSimulationSettings(text.str(), path.string(), settings, log) && allRead) *allRead = false;
     };
     if (!assetsDir.empty()) readOver(std::filesystem::path(assetsDir) / kSdkSettingsAssetPath);
     if (!dataDir.empty()) readOver(std::filesystem::path(dataDir) / kSdkSettingsFileName);

@@ -7,11 +7,19 @@
 //                      "deferredDeeplink": { "is_first_session": "true" } },
 //     "social":      { "initLatencySeconds": 0.5, "initSucceeds": true },
 //     "analytics":   { "dependencyCheckLatencySeconds": 0.5, "dependencyStatus": "Available" },
-//     "haptics":     { "rumble": true, "presets": { "LightImpact": { "low": 0.1, "high": 0.3, "seconds": 0.04 } } } }
-// Latencies are seconds of real time (the unscaled clock), in [0, 3600].
+//     "haptics":     { "rumble": true, "presets": { "LightImpact": { "low": 0.1, "high": 0.3, "seconds": 0.04 } } },
+//     "ads":         { "initLatencySeconds": 1, "countryCode": "FR", "inConsentRegion": true,
+//                      "autoplayTapChance": 0.1, "consentFlowError": "",
+//                      "interstitial": { "fillRate": 0.9, "loadLatencySeconds": 1, "displayFailureRate": 0.05,
+//                                        "adSeconds": 5, "closableAfterSeconds": 5 },
+//                      "rewarded": { ... }, "banner": { ..., "refreshSeconds": 30 },
+//                      "networks": [ { "name": "Simulated Exchange", "weight": 3,
+//                                      "revenueMin": 0.001, "revenueMax": 0.02 } ] } }
+// Latencies are seconds of real time (the unscaled clock), in [0, 3600]; rates and chances are in [0, 1].
 #include <array>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/sdk/analytics_sdk.h"
 #include "engine/sdk/haptics.h"
@@ -56,11 +64,45 @@ struct HapticsSettings {
     static std::array<RumbleShape, kHapticPresetCount> DefaultHapticPresets();
 };
 
+// How one ad format of the simulated ad mediation SDK behaves.
+struct AdFormatSimulationSettings {
+    double fillRate = 0.9;            // [0, 1] chance that a load finds an ad
+    double loadLatencySeconds = 1.0;  // from the load request to its answer
+    double displayFailureRate = 0.0;  // [0, 1] chance that showing a loaded ad fails
+    double adSeconds = 5.0;           // length of a full-screen ad; the reward is earned at its end
+    double closableAfterSeconds = 5.0; // from the display to the close button (rewarded: may be before the end)
+    double refreshSeconds = 30.0;     // banners: a new banner ad this long after the last one loaded
+};
+
+// One demand source of the simulated mediation: drawn by weight for every ad, paid uniformly in its range
+// (US dollars per impression).
+struct AdNetworkSimulationSettings {
+    std::string name;
+    double weight = 1;     // > 0 relative to the others
+    double revenueMin = 0; // [0, 1]
+    double revenueMax = 0; // [revenueMin, 1]
+};
+
+struct AdsSimulationSettings {
+    double initLatencySeconds = 1.0; // from Initialize to the initialised answer
+    std::string countryCode = "FR";  // the configuration's country
+    bool inConsentRegion = true;     // the consent platform places the user in the GDPR region
+    std::string consentFlowError;    // "" the consent flow ends normally; else it ends with this error
+    double autoplayTapChance = 0.1;  // [0, 1] chance that the autoplay viewer taps a full-screen ad
+    AdFormatSimulationSettings interstitial;
+    AdFormatSimulationSettings rewarded{0.9, 1.0, 0.0, 15.0, 3.0, 30.0};
+    AdFormatSimulationSettings banner{0.9, 1.0, 0.0, 0.0, 0.0, 30.0};
+    std::vector<AdNetworkSimulationSettings> networks = DefaultNetworks();
+
+    static std::vector<AdNetworkSimulationSettings> DefaultNetworks();
+};
+
 struct SdkSimulationSettings {
     AttributionSimulationSettings attribution;
     SocialSimulationSettings social;
     AnalyticsSimulationSettings analytics;
     HapticsSettings haptics;
+    AdsSimulationSettings ads;
 };
 
 // Reads `text` (the JSON of `fileName`) over the values in `out`. A field of the wrong type or out of its limits
@@ -71,7 +113,9 @@ bool ReadSdkSimulationSettings(const std::string& text, const std::string& fileN
                                Log& log);
 
 // The defaults, then <assetsDir>/Settings/SdkSimulation.json, then <dataDir>/sdk-settings.json, each read over
-// the last when it exists. Either folder may be empty (skipped).
-SdkSimulationSettings LoadSdkSimulationSettings(const std::string& assetsDir, const std::string& dataDir, Log& log);
+// the last when it exists. Either folder may be empty (skipped). `allRead`, when given, tells whether every file
+// that exists was read without an error.
+SdkSimulationSettings LoadSdkSimulationSettings(const std::string& assetsDir, const std::string& dataDir, Log& log,
+                                                bool* allRead = nullptr);
 
 } // namespace engine

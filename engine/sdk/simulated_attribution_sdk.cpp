@@ -31,7 +31,14 @@ public:
         Write("getDeferredDeeplink", nlohmann::json::object());
         requests_.push_back({owner_.now_, std::move(callback)});
     }
-    void SubscribeAdImpressionRevenue() override { Write("subscribeAdImpressionRevenue", nlohmann::json::object()); }
+    void SubscribeAdImpressionRevenue() override {
+        Write("subscribeAdImpressionRevenue", nlohmann::json::object());
+        revenueSubscribed_ = true;
+    }
+    void OnAdImpression(std::string_view network, std::string_view format, double revenue) {
+        if (revenueSubscribed_)
+            Write("adImpressionRevenue", {{"network", network}, {"format", format}, {"revenue", revenue}});
+    }
     void SendEvent(std::string_view name) override { Write("sendEvent", {{"name", name}}); }
     void OptIn() override { Write("optIn", nlohmann::json::object()); }
     void OptOut() override { Write("optOut", nlohmann::json::object()); }
@@ -79,6 +86,7 @@ private:
     SimulatedAttributionSdk& owner_;
     std::string apiKey_;
     State state_ = State::Idle;
+    bool revenueSubscribed_ = false;
     double openAt_ = 0;
     std::vector<Request> requests_;
 };
@@ -100,6 +108,10 @@ void SimulatedAttributionSdk::Poll(double realSeconds) {
     now_ = std::max(now_, realSeconds);
     // By index: an answer may ask for a new instance.
     for (size_t i = 0; i < instances_.size(); ++i) instances_[i]->Poll(now_);
+}
+
+void SimulatedAttributionSdk::OnAdImpression(std::string_view network, std::string_view format, double revenue) {
+    for (const auto& instance : instances_) instance->OnAdImpression(network, format, revenue);
 }
 
 } // namespace engine

@@ -24,6 +24,9 @@ public:
     // answers deep link requests that are due. Requests made later than the last Poll count from its time.
     void Poll(double realSeconds);
 
+    // A paid impression of the ad mediation SDK: instances subscribed to ad revenue receive it.
+    void OnAdImpression(std::string_view network, std::string_view format, double revenue);
+
 private:
     class Instance;
     AttributionSimulationSettings settings_;

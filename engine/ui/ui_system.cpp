@@ -66,7 +66,8 @@ void UiSystem::Remove(Canvas* canvas) {
 
 void UiSystem::UpdateLayout() {
     drawList_.clear();
-    std::stable_sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) {
+    // Creation orders are unique, so this order is total and needs no stable (allocating) sort.
+    std::sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) {
         return a->sortOrder != b->sortOrder ? a->sortOrder < b->sortOrder : a->creationOrder() < b->creationOrder();
     });
     for (Canvas* canvas : canvases_) {

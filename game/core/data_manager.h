@@ -15,6 +15,8 @@ public:
     static constexpr const char* HAND_UNLOCK = "HAND_UNLOCK";
     static constexpr const char* HAND_INDEX = "HAND_INDEX";
     static constexpr int DEFAULT_LEVEL = 1;
+    // The highest level number kept; a stored level is read within [DEFAULT_LEVEL, MAX_LEVEL].
+    static constexpr int MAX_LEVEL = 1000000;
 
     // The level to play next, from 1.
     int GetLevel() const;

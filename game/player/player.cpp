@@ -72,9 +72,10 @@ void Player::Update() {
     _rb->MovePosition(transform()->position() + transform()->forward() * _playerSpeed * world().time().fixedDeltaTime);
 }
 
-int Player::money() const { return ADataManager::GetInt(MONEY, 0); }
+int Player::money() const { return std::clamp(ADataManager::GetInt(MONEY, 0), 0, MAX_MONEY); }
 
 void Player::SetMoney(int value) {
+    value = std::clamp(value, 0, MAX_MONEY);
     _money = value;
     ADataManager::SetInt(MONEY, value);
     if (GAME && GAME->menuLab && GAME->menuLab->tMoney) GAME->menuLab->tMoney->SetText(std::to_string(value));

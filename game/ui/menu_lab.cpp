@@ -187,7 +187,7 @@ void MenuLab::LabEnd() {
 void MenuLab::UnlockWithAd() {
     engine::Ref<MenuLab> self(this);
     engine::Ref<Capsule> capsule(GetCapsule(_posValue));
-    RewardedOpportunity(world(), [self, capsule](bool rewarded) {
+    RewardedOpportunity([self, capsule](bool rewarded) {
         if (!rewarded || !self || !capsule) return;
         SetShown(capsule->iAd.Get(), false);
         self->Choice(capsule.Get());
@@ -219,7 +219,7 @@ void MenuLab::ResetChoices() {
 
 void MenuLab::PlayPressed() {
     engine::Ref<MenuLab> self(this);
-    InterstitialOpportunity(world(), [self] {
+    InterstitialOpportunity([self] {
         if (self) self->Play();
     });
 }

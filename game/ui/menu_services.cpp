@@ -1,16 +1,12 @@
 #include "game/ui/menu_services.h"
 
-#include <memory>
-
 #include "engine/core/world.h"
 #include "game/core/game.h"
+#include "kit/ads/ads_manager.h"
 #include "kit/hub/pl_manager.h"
 #include "kit/services/sound_manager.h"
 
-// The kit's ads and settings managers join the build later; until then the screens run without them.
-#if PELLARA_WITH_KIT_ADS
-#include "kit/ads/ads_manager.h"
-#endif
+// The kit's settings manager joins the build later; until then the screens run without it.
 #if __has_include("kit/services/setting_manager.h")
 #include "kit/services/setting_manager.h"
 #define PELLARA_WITH_SETTINGS 1
@@ -18,71 +14,32 @@
 
 namespace Pellara {
 
-namespace {
-
-// The screens rely on their continuation running once; this holds whatever the ad side does.
-std::function<void()> Once(std::function<void()> action) {
-    auto done = std::make_shared<bool>(false);
-    return [done, action = std::move(action)] {
-        if (*done) return;
-        *done = true;
-        action();
-    };
-}
-
-std::function<void(bool)> Once(std::function<void(bool)> callback) {
-    auto done = std::make_shared<bool>(false);
-    return [done, callback = std::move(callback)](bool ok) {
-        if (*done) return;
-        *done = true;
-        callback(ok);
-    };
-}
-
-} // namespace
-
-void InterstitialOpportunity(engine::World& world, std::function<void()> action) {
-    std::function<void()> once = Once(std::move(action));
-    if (MenuAds* ads = world.Service<MenuAds>()) {
-        ads->ShowInterstitial(once);
-        return;
-    }
-#if PELLARA_WITH_KIT_ADS
+// The ads manager runs each continuation exactly once: after the ad, at once without one, or on a failed display.
+void InterstitialOpportunity(std::function<void()> action) {
     if (Hubwork::PLManager* hub = PLBehaviour::PLMANAGER.Get(); hub && hub->adsManager()) {
-        hub->adsManager()->ShowInterstitial(once, -1, false);
+        hub->adsManager()->ShowInterstitial(std::move(action), -1, false);
         return;
     }
-#endif
-    once();
+    if (action) action();
 }
 
-void GoHomeAfterInterstitial(engine::World& world) {
-    InterstitialOpportunity(world, [] {
+void GoHomeAfterInterstitial() {
+    InterstitialOpportunity([] {
         if (PLBehaviour::GAME) PLBehaviour::GAME->SetState(States::Home);
     });
 }
 
-void RewardedOpportunity(engine::World& world, std::function<void(bool)> callback) {
-    std::function<void(bool)> once = Once(std::move(callback));
-    if (MenuAds* ads = world.Service<MenuAds>()) {
-        ads->ShowRewarded(once);
-        return;
-    }
-#if PELLARA_WITH_KIT_ADS
+void RewardedOpportunity(std::function<void(bool)> callback) {
     if (Hubwork::PLManager* hub = PLBehaviour::PLMANAGER.Get(); hub && hub->adsManager()) {
-        hub->adsManager()->ShowRewarded(once);
+        hub->adsManager()->ShowRewarded(std::move(callback));
         return;
     }
-#endif
-    once(false);
+    if (callback) callback(false);
 }
 
-bool IsAdOnScreen(engine::World& world) {
-    if (MenuAds* ads = world.Service<MenuAds>()) return ads->IsInterstitialOrRewardedVisible();
-#if PELLARA_WITH_KIT_ADS
+bool IsAdOnScreen() {
     if (Hubwork::PLManager* hub = PLBehaviour::PLMANAGER.Get(); hub && hub->adsManager())
         return hub->adsManager()->IsInterstitialOrRewardedVisible();
-#endif
     return false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// What the screens need of the service kit, in one place: full-screen ads, the screens' sounds and the settings
-// window. Each call copes with a missing hub or a missing manager, so a screen works in a scene without the kit.
+// What the screens need of the service kit, in one place: full-screen ads (through the hub's ads manager), the
+// screens' sounds and the settings window. Each call copes with a missing hub or a missing manager, so a screen
+// works in a scene without the kit.
 #include <functional>
 #include <string>
 
@@ -12,27 +13,15 @@ class World;
 
 namespace Pellara {
 
-// The ads the screens ask for. A world service of this type takes precedence over the kit's ads manager (tests
-// set one; nothing else does).
-class MenuAds {
-public:
-    virtual ~MenuAds() = default;
-    // An interstitial opportunity: `action` runs once, at once when no interstitial shows, else after it closes.
-    virtual void ShowInterstitial(std::function<void()> action) = 0;
-    // A rewarded ad: `callback` receives true when the reward was earned, false otherwise.
-    virtual void ShowRewarded(std::function<void(bool)> callback) = 0;
-    virtual bool IsInterstitialOrRewardedVisible() const = 0;
-};
-
 // Offers an interstitial (delay -1, ignoreDelay false), then runs `action` exactly once, however the ad side
 // behaves; with no ads at all, at once.
-void InterstitialOpportunity(engine::World& world, std::function<void()> action);
+void InterstitialOpportunity(std::function<void()> action);
 // The way back to Home of every screen: an interstitial opportunity, then the state Home.
-void GoHomeAfterInterstitial(engine::World& world);
+void GoHomeAfterInterstitial();
 // Shows a rewarded ad; without ads `callback` receives false at once. It runs at most once.
-void RewardedOpportunity(engine::World& world, std::function<void(bool)> callback);
+void RewardedOpportunity(std::function<void(bool)> callback);
 // True while an interstitial or a rewarded ad is on screen.
-bool IsAdOnScreen(engine::World& world);
+bool IsAdOnScreen();
 
 // A screen sound effect: volume 1, a pitch drawn uniformly from [pitchMin, pitchMax], key "", delta 0.03.
 void PlayMenuSound(engine::World& world, const std::string& name, float pitchMin = 0.8f, float pitchMax = 1.2f);

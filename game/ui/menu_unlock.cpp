@@ -83,12 +83,12 @@ void MenuUnlock::HideNextBt() {
 void MenuUnlock::Start() {
     engine::Ref<MenuUnlock> self(this);
     if (bNext) bNext->onClick.AddListener([self] {
-        if (self) GoHomeAfterInterstitial(self->world());
+        if (self) GoHomeAfterInterstitial();
     });
 }
 
 void MenuUnlock::Update() {
-    if (!tFill || !iFill || IsAdOnScreen(world())) return;
+    if (!tFill || !iFill || IsAdOnScreen()) return;
     tFill->SetText(std::to_string(static_cast<int>(iFill->fillAmount() * 100.0f)) + "%");
 }
 

@@ -10,6 +10,7 @@
 #include "engine/platform/uuid.h"
 #include "kit/analytics/mmp_manager.h"
 #include "kit/analytics/request_manager.h"
+#include "kit/ads/ads_manager.h"
 #include "kit/analytics/tenjin_manager.h"
 #include "kit/hub/pl_config.h"
 #include "kit/hub/pl_data_manager.h"
@@ -162,7 +163,7 @@ void AnalyticsManager::SessionEnd() {
     s.fps = GetFps();
     s.fps_ads = GetFpsAds();
     s.fps_no_ads = GetFpsNoAds();
-    s.app_tracking_status = "";
+    s.app_tracking_status = hub && hub->adsManager() ? hub->adsManager()->GetAppTrackingStatus() : "";
     s.push_notif_status = "";
     if (!s.games.empty() && s.games.back().playtime == 0)
         s.games.back().playtime = TruncatedMilliseconds(_gamePlaytime);

@@ -43,6 +43,10 @@ void RequestManager::Awake() {
                               " no games API base address (--api-base or the RequestManager's apiBase): "
                               "requests to the games API will fail");
     Client();
+    engine::Ref<RequestManager> self(this);
+    _backgroundHook = world().AddPhaseHook(engine::FramePhase::Background, [self] {
+        if (self && self->_client) self->_client->Poll();
+    });
 }
 
 engine::HttpClient& RequestManager::Client() {
@@ -111,6 +115,7 @@ void RequestManager::Update() {
 
 void RequestManager::OnDestroy() {
     BaseManager::OnDestroy();
+    world().RemovePhaseHook(_backgroundHook);
     if (!_client) return;
     _client->Shutdown(isQuitting ? std::max(0.0, static_cast<double>(quitWaitSeconds)) : 0.0);
     _requests.clear();

@@ -1,7 +1,8 @@
 #pragma once
 // RequestManager: the kit's HTTP client for the maker's games API. Builds endpoint addresses from one base
 // address and the API version, POSTs JSON bodies without waiting, polls the requests in flight once per frame and
-// hands at most one finished response per frame to its caller's callback. Also supplies the device and game
+// hands at most one finished response per frame to its caller's callback. Transfers go on while the application
+// is in the background (the session document is sent on the way there); their callbacks wait for the return. Also supplies the device and game
 // identity of the analytics document and asks the platform for the advertising identifier at start.
 #include <functional>
 #include <memory>
@@ -78,6 +79,7 @@ private:
     engine::HttpClient& Client();
 
     std::unique_ptr<engine::HttpClient> _client;
+    int _backgroundHook = 0;
     // Requests in flight with their callbacks, in sending order.
     std::vector<std::pair<engine::RequestId, OnComplete>> _requests;
     // Finished requests of _requests not yet handed over (at most one is handed over per frame).

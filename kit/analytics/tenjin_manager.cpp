@@ -8,6 +8,7 @@
 #include "kit/hub/pl_config.h"
 #include "kit/hub/pl_data_manager.h"
 #include "kit/hub/pl_manager.h"
+#include "shared/store/a_data_manager.h"
 
 namespace Pellara::Hubwork {
 
@@ -47,10 +48,25 @@ void TenjinManager::Init() {
         if (self) self->DeferredDeeplinkCallback(data);
     });
     _tenjin->SubscribeAdImpressionRevenue();
+    SendPendingEvents();
 }
 
 void TenjinManager::SendEvent(const std::string& eventName) {
-    if (engine::AttributionInstance* tenjin = Instance()) tenjin->SendEvent(eventName);
+    if (engine::AttributionInstance* tenjin = Instance()) {
+        tenjin->SendEvent(eventName);
+        return;
+    }
+    std::vector<std::string> pending = ADataManager::GetObject<std::vector<std::string>>(PLDataManager::MMP_PENDING_EVENTS, "[]");
+    pending.push_back(eventName);
+    ADataManager::SetObject(PLDataManager::MMP_PENDING_EVENTS, pending);
+}
+
+void TenjinManager::SendPendingEvents() {
+    engine::AttributionInstance* tenjin = Instance();
+    if (!tenjin || !ADataManager::HasKey(PLDataManager::MMP_PENDING_EVENTS)) return;
+    const auto pending = ADataManager::GetObject<std::vector<std::string>>(PLDataManager::MMP_PENDING_EVENTS, "[]");
+    for (const std::string& name : pending) tenjin->SendEvent(name);
+    ADataManager::DeleteKey(PLDataManager::MMP_PENDING_EVENTS);
 }
 
 void TenjinManager::SetConsent(bool consent) {

@@ -28,10 +28,13 @@ public:
     TenjinData tenjinData;
 
     // Gets the SDK instance, sets the customer user id to the device key, connects, asks for the deferred deep
-    // link and subscribes the SDK to paid impressions. Does nothing once the instance exists. Without an
+    // link, subscribes the SDK to paid impressions and sends the events kept while it was not started. Does
+    // nothing once the instance exists. Without an
     // attribution SDK service, logs once and does nothing.
     void Init() override;
-    // Sends `eventName` when the instance exists; dropped silently otherwise.
+    // Sends `eventName` when the instance exists. Before that the event is kept in the store
+    // (PLDataManager::MMP_PENDING_EVENTS) and sent, in order, right after Init connects, in this run or a later
+    // one: a milestone is offered only once, so dropping it would lose it for good.
     void SendEvent(const std::string& eventName) override;
     // Opt in when `consent`, opt out otherwise; nothing before the instance exists.
     void SetConsent(bool consent) override;
@@ -53,6 +56,7 @@ public:
 private:
     // The instance, while the SDK that made it is still the World's service.
     engine::AttributionInstance* Instance() const;
+    void SendPendingEvents();
 
     engine::AttributionInstance* _tenjin = nullptr;
     engine::AttributionSdk* _sdk = nullptr; // the service _tenjin came from

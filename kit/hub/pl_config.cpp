@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/asset_database.h"
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
 
@@ -43,8 +44,7 @@ struct Reader {
         else Expected(at, v, "an unsigned integer");
     }
     void Read(const std::string& at, const json& v, float& out) const {
-        if (v.is_number()) out = v.get<float>();
-        else Expected(at, v, "a number");
+        if (!engine::JsonToFloat(v, out)) Expected(at, v, "a number within the float range");
     }
     // Texts whose default is "none" also accept null.
     void Read(const std::string& at, const json& v, std::string& out) const {
@@ -141,9 +141,9 @@ void PLConfig::LogWarning(std::string_view msg) const {
 
 std::shared_ptr<PLConfig> PLConfig::Parse(std::string_view text, const std::string& file, engine::Log& log) {
     const Reader reader{file, log};
-    const json root = json::parse(text, nullptr, false);
-    if (root.is_discarded()) {
-        reader.Fault("", "not valid JSON");
+    json root;
+    if (engine::JsonTextError error; !engine::ReadJsonText(text, root, error)) {
+        reader.Fault(error.pointer, error.message);
         return nullptr;
     }
     if (!root.is_object()) {
@@ -219,7 +219,9 @@ std::shared_ptr<PLConfig> PLConfig::Create(engine::AssetDatabase* db, engine::Lo
 
 void RegisterHubLoaders(engine::AssetDatabase& db) {
     db.RegisterLoader(typeid(PLConfig), ".json", [](const engine::AssetFile& file, engine::AssetDatabase& database) {
-        return std::shared_ptr<engine::Asset>(PLConfig::Parse(file.bytes, file.fullPath, database.log()));
+        std::shared_ptr<PLConfig> config = PLConfig::Parse(file.bytes, file.fullPath, database.log());
+        if (!config) database.CountBrokenFile(file.fullPath + ": not a readable configuration");
+        return std::shared_ptr<engine::Asset>(std::move(config));
     });
 }
 

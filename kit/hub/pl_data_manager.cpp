@@ -1,6 +1,9 @@
 #include "kit/hub/pl_data_manager.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <limits>
 
 #include "engine/core/world.h"
 #include "engine/sdk/analytics_sdk.h"
@@ -9,6 +12,18 @@
 #include "shared/store/a_data_manager.h"
 
 namespace Pellara::Hubwork {
+
+namespace {
+// Stored values are read within their valid range: a counter is never negative and can always grow by one; a
+// volume is in [0, 1] (1 when the stored one is not a number).
+int StoredCount(std::string_view key) {
+    return std::clamp(ADataManager::GetInt(key, 0), 0, std::numeric_limits<int>::max() - 1);
+}
+float StoredVolume(std::string_view key) {
+    const float v = ADataManager::GetFloat(key, 1.0f);
+    return std::isnan(v) ? 1.0f : std::clamp(v, 0.0f, 1.0f);
+}
+} // namespace
 
 void PLDataManager::Awake() {
     if (PLManager* hub = plManager()) hub->SetDataManager(this);
@@ -25,10 +40,10 @@ int PLDataManager::GetDiffTimestamp() const { return GetTimestamp() - ADataManag
 
 void PLDataManager::SetPlayerLaunchCount(int value) { ADataManager::SetInt(PLAYER_LAUNCH_COUNT, value); }
 void PLDataManager::IncrementPlayerLaunchCount() { SetPlayerLaunchCount(GetPlayerLaunchCount() + 1); }
-int PLDataManager::GetPlayerLaunchCount() const { return ADataManager::GetInt(PLAYER_LAUNCH_COUNT, 0); }
+int PLDataManager::GetPlayerLaunchCount() const { return StoredCount(PLAYER_LAUNCH_COUNT); }
 void PLDataManager::SetPlayerGameCount(int value) { ADataManager::SetInt(PLAYER_GAME_COUNT, value); }
 void PLDataManager::IncrementPlayerGameCount() { SetPlayerGameCount(GetPlayerGameCount() + 1); }
-int PLDataManager::GetPlayerGameCount() const { return ADataManager::GetInt(PLAYER_GAME_COUNT, 0); }
+int PLDataManager::GetPlayerGameCount() const { return StoredCount(PLAYER_GAME_COUNT); }
 
 std::string PLDataManager::GetAdvertisingId() const { return ADataManager::GetString(ADVERTISING_ID, ""); }
 void PLDataManager::SetAdvertisingId(const std::string& id) { ADataManager::SetString(ADVERTISING_ID, id); }
@@ -41,13 +56,13 @@ bool PLDataManager::GetSoundEffect() const {
 }
 void PLDataManager::SetSoundEffect(bool on) { ADataManager::SetBool(SOUNDEFFECT, on); }
 void PLDataManager::ToggleSoundEffect() { SetSoundEffect(!GetSoundEffect()); }
-float PLDataManager::GetSoundEffectVolume() const { return ADataManager::GetFloat(SOUNDEFFECT_VOLUME, 1.0f); }
+float PLDataManager::GetSoundEffectVolume() const { return StoredVolume(SOUNDEFFECT_VOLUME); }
 void PLDataManager::SetSoundEffectVolume(float volume) { ADataManager::SetFloat(SOUNDEFFECT_VOLUME, volume); }
 
 bool PLDataManager::GetSoundMusic() const { return ADataManager::GetBool(SOUNDMUSIC, DEFAULT_SOUNDMUSIC); }
 void PLDataManager::SetSoundMusic(bool on) { ADataManager::SetBool(SOUNDMUSIC, on); }
 void PLDataManager::ToggleSoundMusic() { SetSoundMusic(!GetSoundMusic()); }
-float PLDataManager::GetSoundMusicVolume() const { return ADataManager::GetFloat(SOUNDMUSIC_VOLUME, 1.0f); }
+float PLDataManager::GetSoundMusicVolume() const { return StoredVolume(SOUNDMUSIC_VOLUME); }
 void PLDataManager::SetSoundMusicVolume(float volume) { ADataManager::SetFloat(SOUNDMUSIC_VOLUME, volume); }
 
 void PLDataManager::SetPlayerSample(const std::string& sample) { ADataManager::SetString(AB_PLAYER_SAMPLE, sample); }
@@ -66,14 +81,14 @@ void PLDataManager::SetLanguage(const std::string& code) { ADataManager::SetStri
 std::string PLDataManager::GetLanguage() const { return ADataManager::GetString(LANGUAGE, DEFAULT_LANGUAGE); }
 bool PLDataManager::HasLanguage() const { return ADataManager::HasKey(LANGUAGE); }
 
-int PLDataManager::GetInterstitialsNb() const { return ADataManager::GetInt(INTERSTITIALS_NB, 0); }
+int PLDataManager::GetInterstitialsNb() const { return StoredCount(INTERSTITIALS_NB); }
 void PLDataManager::IncrementInterstitialsNb() {
     const int value = GetInterstitialsNb() + 1;
     ADataManager::SetInt(INTERSTITIALS_NB, value);
     CheckMmpEvent(value, _interstitialsWatchedMilestones, "_interstitials_watched");
 }
 
-int PLDataManager::GetRewardedsNb() const { return ADataManager::GetInt(REWARDEDS_NB, 0); }
+int PLDataManager::GetRewardedsNb() const { return StoredCount(REWARDEDS_NB); }
 void PLDataManager::IncrementRewardedsNb() {
     const int value = GetRewardedsNb() + 1;
     ADataManager::SetInt(REWARDEDS_NB, value);
@@ -99,7 +114,7 @@ void PLDataManager::CheckMmpEvent(int value, std::span<const int> milestones, st
     const std::string name = std::to_string(value) + std::string(endString);
     for (const int milestone : milestones) {
         if (milestone != value || IsMmpEventSent(name)) continue;
-        // Marked sent even when no attribution layer takes it: a milestone is offered once per installation.
+        // Offered once per installation: an attribution provider that is not started yet keeps it for later.
         if (PLManager* hub = plManager(); hub && hub->mmpManager()) hub->mmpManager()->SendEvent(name);
         SetMmpEventSent(name, true);
         LogAnalyticsEvent("pl_" + name);

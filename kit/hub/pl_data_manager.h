@@ -31,6 +31,8 @@ public:
     static constexpr std::string_view TIMESTAMP = "TIMESTAMP";
     static constexpr std::string_view DEBUG_OPENED = "DEBUG_OPENED";
     static constexpr std::string_view MMP_EVENT = "MMP_EVENT_"; // prefix of the per-event sent flags
+    // Attribution events offered before the attribution SDK was started, oldest first (a JSON list of names).
+    static constexpr std::string_view MMP_PENDING_EVENTS = "MMP_PENDING_EVENTS";
 
     static constexpr bool DEFAULT_VIBRATION = true;
     static constexpr bool DEFAULT_SOUNDEFFECT = true;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 
 namespace Pellara::Hubwork {
@@ -17,8 +18,9 @@ std::shared_ptr<I18nCatalog> I18nCatalog::Parse(std::string_view text, const std
         log.Error(file + ": " + std::string(pointer) + ": " + message);
         return std::shared_ptr<I18nCatalog>();
     };
-    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) return fail("", "not valid JSON");
+    nlohmann::json j;
+    if (engine::JsonTextError error; !engine::ReadJsonText(text, j, error))
+        return fail(error.pointer.empty() ? "/" : error.pointer, error.message);
     if (!j.is_object()) return fail("", "a catalog must be a JSON object");
     const auto list = j.find("languages");
     if (list == j.end() || !list->is_array()) return fail("/languages", "a list of language codes is required");

@@ -3,7 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/asset.h"
+#include "engine/assets/asset_database.h"
 #include "engine/core/game_object.h"
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "kit/services/i18n_catalog.h"
@@ -63,15 +65,13 @@ std::optional<I18nStrings> I18nResourcesManager::LoadStrings(const std::string& 
         return std::nullopt;
     }
     const auto invalid = [&](const std::string& message) {
-        world().log().Error(Line("Invalid translation file " + path + ": " + message));
+        const std::string line = Line("Invalid translation file " + path + ": " + message);
+        world().log().Error(line);
+        if (auto* assets = world().Service<engine::AssetDatabase>()) assets->CountBrokenFile(line);
         return std::nullopt;
     };
     nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(text->text);
-    } catch (const nlohmann::json::parse_error& e) {
-        return invalid(e.what());
-    }
+    if (engine::JsonTextError error; !engine::ReadJsonText(text->text, j, error)) return invalid(error.Describe());
     if (!j.is_object()) return invalid("not a JSON object of key -> text");
     I18nStrings table;
     table.reserve(j.size());

@@ -1,6 +1,7 @@
 #include "shared/store/a_data_manager.h"
 
 #include "engine/core/log.h"
+#include "engine/core/json_text.h"
 #include "engine/prefs/player_prefs.h"
 
 namespace Pellara {
@@ -16,9 +17,9 @@ void LogError(const std::string& line) {
 
 // Parses and converts `text`; on failure returns false and sets `why`.
 bool ConvertText(std::string_view text, void* out, void (*convert)(const nlohmann::json&, void*), std::string& why) {
-    nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
-    if (json.is_discarded()) {
-        why = "not valid JSON";
+    nlohmann::json json;
+    if (engine::JsonTextError error; !engine::ReadJsonText(text, json, error)) {
+        why = error.Describe();
         return false;
     }
     try {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/assets/asset_database.h"
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 
 namespace Pellara {
@@ -71,8 +72,11 @@ nlohmann::json AResourcesManager::ReadJson(const std::string& file) {
         if (boundLog) boundLog->Warning("[JSON]: " + file + " not found !");
         return nlohmann::json::value_t::discarded;
     }
-    nlohmann::json j = nlohmann::json::parse(text->text, nullptr, false);
-    if (j.is_discarded()) ReportConvertError(file, "not valid JSON");
+    nlohmann::json j;
+    if (engine::JsonTextError error; !engine::ReadJsonText(text->text, j, error)) {
+        ReportConvertError(file, error.Describe());
+        return nlohmann::json::value_t::discarded;
+    }
     return j;
 }
 

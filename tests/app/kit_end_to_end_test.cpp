@@ -1,6 +1,9 @@
 // The real program, headless, reporting its session to a local games API.
 #include <gtest/gtest.h>
+#include "tests/app/program_process.h"
 #include "tests/support/local_http_server.h"
+#include "engine/core/log.h"
+#include "engine/prefs/player_prefs.h"
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,10 +12,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <map>
+#include <optional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -122,54 +129,97 @@ TEST(KitEndToEnd, APlayedLevelIsReportedWithItsStartAndItsEnd) {
 TEST(KitEndToEnd, GoingToTheBackgroundEndsTheSessionAndReturningStartsANewOne) {
     Receiver api;
     const std::string dir = TempDir();
-    const std::string base = "http://127.0.0.1:" + std::to_string(api.port());
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        execl(PELLARA_EXE, PELLARA_EXE, "--headless", "--frames", "1000000", "--data-dir", dir.c_str(), "--api-base",
-              base.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    // A failed assertion must not leave the program running.
-    struct Reaper {
-        pid_t pid;
-        bool reaped = false;
-        ~Reaper() {
-            if (reaped) return;
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    } reaper{child};
-    auto waitFor = [&](size_t documents) {
-        for (int i = 0; i < 1200 && api.Count() < documents; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return api.Count() >= documents;
+    test_support::ProgramProcess program({"--headless", "--autoplay", "1", "--seed", "3", "--data-dir", dir,
+                                          "--api-base", "http://127.0.0.1:" + std::to_string(api.port())},
+                                         dir + "/output.txt");
+    ASSERT_TRUE(program.started());
+    const std::string log = dir + "/pellara.log";
+    auto logHas = [&](const std::string& text) {
+        return test_support::ReadWholeFile(log).find(text) != std::string::npos;
     };
-    // The first frame builds the first map copy's navmesh and logs it: the loop is running from then on.
-    auto running = [&] {
-        std::ifstream log(dir + "/pellara.log");
-        std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-        return text.find("navmesh of") != std::string::npos;
-    };
-    for (int i = 0; i < 600 && !running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(running());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Seconds into the session: the level has started.
+    ASSERT_TRUE(test_support::WaitUntil([&] { return program.OutputContains("autoplay: level 1 started"); }))
+        << program.Output();
     EXPECT_EQ(api.Count(), 0u) << "nothing is sent while the session runs";
-    kill(child, SIGUSR1);
-    EXPECT_TRUE(waitFor(1)) << "going to the background sends the session";
-    kill(child, SIGUSR2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    kill(child, SIGTERM);
-    int status = 0;
-    waitpid(child, &status, 0);
-    reaper.reaped = true;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_TRUE(waitFor(2));
+    program.Signal(SIGUSR1);
+    ASSERT_TRUE(test_support::WaitUntil([&] { return logHas("goes to the background"); })) << program.Output();
+    EXPECT_TRUE(test_support::WaitUntil([&] { return api.Count() >= 1; })) << "going to the background sends the session";
+    program.Signal(SIGUSR2);
+    ASSERT_TRUE(test_support::WaitUntil([&] { return logHas("The application is back"); })) << program.Output();
+    program.Signal(SIGTERM); // or the level ends and with it the run: either way a clean end
+    EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+    ASSERT_TRUE(test_support::WaitUntil([&] { return api.Count() >= 2; })) << "quitting sends the second session";
     const auto got = api.Requests();
     const auto first = nlohmann::json::parse(got[0].body)["session"];
     const auto second = nlohmann::json::parse(got[1].body)["session"];
     EXPECT_NE(first["key"], second["key"]) << "the return opened a new session";
     EXPECT_GT(first["playtime"].get<double>(), 0);
     std::filesystem::remove_all(dir);
+}
+
+namespace {
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0) out.push_back(line);
+    return out;
+}
+} // namespace
+
+TEST(KitEndToEnd, TheBackgroundPausesALevelAndTheReturnResumesItWhereItStopped) {
+    Receiver api;
+    const std::string url = "http://127.0.0.1:" + std::to_string(api.port());
+    const std::string quietDir = TempDir();
+    // The same level played without a break, for comparison.
+    auto uninterrupted = std::async(std::launch::async, [&] {
+        std::string out;
+        RunProgram("--headless --autoplay 1 --seed 3 --data-dir " + quietDir + " --api-base " + url + "/quiet", &out);
+        return out;
+    });
+    const std::string dir = TempDir();
+    test_support::ProgramProcess program(
+        {"--headless", "--autoplay", "1", "--seed", "3", "--data-dir", dir, "--api-base", url}, dir + "/output.txt");
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(test_support::WaitUntil([&] { return program.OutputContains("autoplay: level 1 started"); }))
+        << program.Output();
+    program.Signal(SIGUSR1);
+    ASSERT_TRUE(test_support::WaitUntil([&] { return program.OutputContains("goes to the background"); }))
+        << program.Output();
+    auto toMine = [&] {
+        size_t n = 0;
+        for (const auto& r : api.Requests()) n += r.path.rfind("/quiet", 0) == 0 ? 0 : 1;
+        return n;
+    };
+    ASSERT_TRUE(test_support::WaitUntil([&] { return toMine() >= 1; })) << "going to the background sends the session";
+    program.Signal(SIGUSR2);
+    EXPECT_EQ(program.WaitForExit(std::chrono::minutes(4)), 0) << program.Output();
+
+    const std::string out = program.Output();
+    const std::string quiet = uninterrupted.get();
+    // Away, no frame ran and no game time passed; back, the level went on as if nothing had happened.
+    const std::regex away("goes to the background at (frame \\d+, game time [0-9.]+ s)");
+    const std::regex back("is back at (frame \\d+, game time [0-9.]+ s)");
+    std::smatch left, returned;
+    ASSERT_TRUE(std::regex_search(out, left, away)) << out;
+    ASSERT_TRUE(std::regex_search(out, returned, back)) << out;
+    EXPECT_EQ(left[1], returned[1]);
+    EXPECT_EQ(LinesStartingWith(out, "autoplay:"), LinesStartingWith(quiet, "autoplay:")) << out << quiet;
+
+    std::vector<nlohmann::json> sessions;
+    for (const auto& r : api.Requests())
+        if (r.path.rfind("/quiet", 0) != 0) sessions.push_back(nlohmann::json::parse(r.body)["session"]);
+    ASSERT_EQ(sessions.size(), 2u);
+    const nlohmann::json& before = sessions[0]["levelsData"]["levels"];
+    const nlohmann::json& after = sessions[1]["levelsData"]["levels"];
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(before[0]["status"], "START");
+    EXPECT_EQ(before[1]["status"], "PAUSE");
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0]["status"], "UNPAUSE");
+    EXPECT_TRUE(after[1]["status"] == "WIN" || after[1]["status"] == "LOSE") << after;
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(quietDir);
 }
 
 TEST(KitEndToEnd, ClosedPortStillEndsCleanlyAndFast) {
@@ -184,5 +234,90 @@ TEST(KitEndToEnd, ClosedPortStillEndsCleanlyAndFast) {
     EXPECT_EQ(status, 0) << out;
     EXPECT_LT(seconds, 20.0) << "a refused connection never holds the program";
     EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
+    std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+std::vector<nlohmann::json> SdkCalls(const std::string& dir) {
+    std::vector<nlohmann::json> calls;
+    std::ifstream in(std::filesystem::path(dir) / "sdk-calls.jsonl");
+    for (std::string line; std::getline(in, line);) calls.push_back(nlohmann::json::parse(line));
+    return calls;
+}
+
+// The simulated ads of these runs: always filled, never failing, short, and every impression paying the same
+// small amount, so the carried-over revenues are known.
+void WriteAdSettings(const std::string& dir, double revenue) {
+    nlohmann::json full = {{"fillRate", 1}, {"displayFailureRate", 0}, {"loadLatencySeconds", 0.5},
+                           {"adSeconds", 2}, {"closableAfterSeconds", 2}};
+    nlohmann::json ads = {{"initLatencySeconds", 0.5},
+                          {"autoplayTapChance", 0.5},
+                          {"interstitial", full},
+                          {"rewarded", full},
+                          {"banner", {{"fillRate", 1}, {"loadLatencySeconds", 0.5}, {"refreshSeconds", 10}}},
+                          {"networks", {{{"name", "E2E Network"}, {"weight", 1}, {"revenueMin", revenue},
+                                         {"revenueMax", revenue}}}}};
+    std::ofstream(std::filesystem::path(dir) / "sdk-settings.json") << nlohmann::json{{"ads", ads}}.dump();
+}
+
+// The stored small revenues (the store's key of the carry-over map).
+std::map<std::string, double> StoredSmallRevenues(const std::string& dir) {
+    engine::Log log;
+    engine::PlayerPrefs prefs(engine::PlayerPrefsSettings{(std::filesystem::path(dir) / "prefs.sqlite").string()}, log);
+    const std::string text = prefs.GetString("BASALT_REVENUE1", "{}");
+    return nlohmann::json::parse(text).get<std::map<std::string, double>>();
+}
+
+} // namespace
+
+TEST(KitEndToEnd, AutoplayWatchesInterstitialsAndMilestonesAndSmallRevenuesReachTheirSdks) {
+    Receiver api;
+    const std::string dir = TempDir();
+    const std::string apiBase = " --api-base http://127.0.0.1:" + std::to_string(api.port());
+    WriteAdSettings(dir, 0.00003);
+    std::string out;
+    ASSERT_EQ(RunProgram("--headless --autoplay 4 --seed 7 --data-dir " + dir + apiBase, &out), 0) << out;
+    ASSERT_NE(out.find("autoplay: level 3 won"), std::string::npos) << out;
+
+    ASSERT_EQ(api.Requests().size(), 1u);
+    const nlohmann::json session = nlohmann::json::parse(api.Requests()[0].body)["session"];
+    const int shows = session["events"].value("interstitial_show", 0);
+    EXPECT_GE(shows, 1) << session.dump();
+    ASSERT_EQ(session["ads_interstitial"].size(), static_cast<size_t>(shows));
+    EXPECT_GT(session["ads_interstitial"][0]["revenue"].get<double>(), 0);
+    EXPECT_EQ(session["ads_interstitial"][0]["network_name"], "E2E Network");
+    EXPECT_GT(session["time_ads"].get<int>(), 0);
+    EXPECT_EQ(session["tenjin"]["is_init"], true);
+    EXPECT_EQ(session["app_tracking_status"], "");
+
+    const std::vector<nlohmann::json> calls = SdkCalls(dir);
+    std::vector<std::string> attribution;
+    size_t hidden = 0;
+    for (const auto& c : calls) {
+        if (c["sdk"] == "attribution" && c["call"] == "sendEvent") attribution.push_back(c["params"]["name"]);
+        if (c["sdk"] == "ads" && c["call"] == "hidden") ++hidden;
+    }
+    EXPECT_NE(std::find(attribution.begin(), attribution.end(), "3_level_reached"), attribution.end());
+    EXPECT_EQ(hidden, static_cast<size_t>(shows)) << "every ad shown was closed";
+
+    // Impressions of 0.00003 wait in the store until four of a kind add up; the next run goes on from there.
+    const std::map<std::string, double> carried = StoredSmallRevenues(dir);
+    ASSERT_EQ(carried.count("BANNERE2E NetworkFR"), 1u) << out;
+    const double banner = carried.at("BANNERE2E NetworkFR");
+    WriteAdSettings(dir, 0.00009);
+    ASSERT_EQ(RunProgram("--headless --frames 300 --seed 8 --data-dir " + dir + apiBase, &out), 0) << out;
+    const std::vector<nlohmann::json> all = SdkCalls(dir);
+    std::optional<double> reported;
+    for (size_t i = calls.size(); i < all.size(); ++i) {
+        const nlohmann::json& c = all[i];
+        if (c["sdk"] != "analytics" || c["call"] != "logEvent" || c["params"]["name"] != "ad_impression") continue;
+        if (c["params"]["parameters"][3]["value"] == "BANNER") {
+            reported = c["params"]["parameters"][4]["value"].get<double>();
+            break;
+        }
+    }
+    ASSERT_TRUE(reported.has_value()) << "the first banner of the new run completes the carried revenue";
+    EXPECT_NEAR(*reported, banner + 0.00009, 1e-9);
     std::filesystem::remove_all(dir);
 }

@@ -4,12 +4,19 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
 #include <random>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include <stb/stb_image.h>
+
+#include "engine/core/log.h"
+#include "engine/prefs/player_prefs.h"
+#include "tests/app/program_process.h"
 
 namespace {
 
@@ -172,4 +179,107 @@ TEST(Program, TheFirstLevelIsWonByAimingAndLostByTappingWithoutAiming) {
     EXPECT_NE(runs[1].output.find("autoplay: level 1 lost after"), std::string::npos) << runs[1].output;
     std::filesystem::remove_all(aimed);
     std::filesystem::remove_all(tapped);
+}
+
+TEST(Program, ATerminationSignalThatCameBeforeTheLoopStillEndsTheRunCleanly) {
+    const std::string dir = TempDir();
+    // Sent before the program could install anything: it waits, blocked, for the program to take it.
+    test_support::ProgramProcess program({"--headless", "--frames", "100000000", "--data-dir", dir}, dir + "/out.txt",
+                                         {{SIGTERM}, {SIGTERM}});
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+    EXPECT_TRUE(program.OutputContains("pellara: 0 frames")) << program.Output();
+    EXPECT_TRUE(std::filesystem::exists(dir + "/prefs.sqlite"));
+    std::filesystem::remove_all(dir);
+}
+
+namespace {
+// A copy of the shipped assets folder for one run, removed with the object.
+struct AssetsCopy {
+    std::filesystem::path root;
+    AssetsCopy() {
+        root = TempDir() + "/assets";
+        std::filesystem::copy(PELLARA_SOURCE_ASSETS, root, std::filesystem::copy_options::recursive);
+    }
+    ~AssetsCopy() { std::filesystem::remove_all(root.parent_path()); }
+    void Write(const std::string& rel, const std::string& text) const { std::ofstream(root / rel) << text; }
+    std::string Read(const std::string& rel) const { return test_support::ReadWholeFile((root / rel).string()); }
+};
+} // namespace
+
+TEST(Program, ABrokenDataFileEndsTheRunWithStatusOneNamingTheFileAndThePointer) {
+    struct Case {
+        std::string file;
+        std::function<std::string(const std::string& shipped)> breakIt;
+        std::string expected;
+    };
+    auto replaceFirst = [](std::string text, const std::string& what, const std::string& with) {
+        text.replace(text.find(what), what.size(), with);
+        return text;
+    };
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    const Case cases[] = {
+        {"Scenes/Level.scene",
+         [&](const std::string& s) {
+             return replaceFirst(s, "\"objects\": [", "\"objects\": [{\"name\": \"X\", \"transform\": {\"position\": [0, 1e999, 0]}},");
+         },
+         "Level.scene: /objects/0/transform/position/1: number overflow parsing '1e999'"},
+        {"Maps/Map0.prefab", [&](const std::string&) { return deep; }, "Map0.prefab: /0/0/0"},
+        {"PLConfigData.json", [&](const std::string& s) { return replaceFirst(s, "{", "{\"InterstitialInterval\": 1e999,"); },
+         "PLConfigData.json: /InterstitialInterval: number overflow"},
+        {"I18nBase/EN.json", [&](const std::string& s) { return replaceFirst(s, "{", "{\"HELLO\": -1e999,"); },
+         "I18nBase/EN: /HELLO: number overflow"},
+        {"I18n/EN.json", [&](const std::string& s) { return replaceFirst(s, "{", "{\"HELLO\": 7,"); },
+         "I18n/EN: the value of \"HELLO\" is not a text"},
+    };
+    setenv("LC_ALL", "en_US.UTF-8", 1); // the English files are the ones read
+    for (const Case& c : cases) {
+        AssetsCopy assets;
+        assets.Write(c.file, c.breakIt(assets.Read(c.file)));
+        const std::string dir = TempDir();
+        RunResult r = RunProgram("--headless --frames 5 --data-dir " + dir + " --assets " + assets.root.string());
+        EXPECT_EQ(r.status, 1) << c.file << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.file << "\n" << r.output;
+        EXPECT_EQ(r.output.find("terminate"), std::string::npos) << r.output;
+        std::filesystem::remove_all(dir);
+    }
+}
+
+TEST(Program, BrokenSdkSettingsInTheDataFolderEndTheRunAndAKeyCannotForgeALogLine) {
+    const std::string dir = TempDir();
+    std::ofstream(dir + "/sdk-settings.json") << R"({"social": {"initLatencySeconds": 1e999}})";
+    RunResult r = RunProgram("--headless --frames 3 --data-dir " + dir);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("sdk-settings.json: /social/initLatencySeconds: number overflow"), std::string::npos)
+        << r.output;
+
+    // An unknown key is only warned about; its newline must not start a record of its own.
+    std::ofstream(dir + "/sdk-settings.json", std::ios::trunc)
+        << R"({"x\n2026-01-01 00:00:00 error forged record": 1})";
+    r = RunProgram("--headless --frames 3 --data-dir " + dir);
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::string log = test_support::ReadWholeFile(dir + "/pellara.log");
+    EXPECT_NE(log.find("/x\\n2026-01-01 00:00:00 error forged record: unknown setting"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\n2026-01-01 00:00:00 error forged"), std::string::npos) << log;
+    EXPECT_EQ(r.output.find("\n2026-01-01 00:00:00 error forged"), std::string::npos) << r.output;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Program, AStoredLevelOutOfRangeIsPlayedAsTheFirstLevel) {
+    for (const int stored : {0, std::numeric_limits<int>::min()}) {
+        const std::string dir = TempDir();
+        {
+            engine::Log log;
+            engine::PlayerPrefsSettings settings;
+            settings.path = dir + "/prefs.sqlite";
+            engine::PlayerPrefs prefs(settings, log);
+            prefs.SetInt("LEVEL1", stored);
+            prefs.Close();
+        }
+        // Far enough for the level to start (about 330 frames).
+        RunResult r = RunProgram("--headless --autoplay 1 --seed 3 --frames 400 --data-dir " + dir);
+        EXPECT_EQ(r.status, 0) << stored << "\n" << r.output;
+        EXPECT_NE(r.output.find("autoplay: level 1 started"), std::string::npos) << stored << "\n" << r.output;
+        std::filesystem::remove_all(dir);
+    }
 }

@@ -33,6 +33,7 @@ void FrameDispatch(benchmark::State& state) {
     world.Frame();
     for (auto _ : state) world.Frame();
     state.SetLabel("2000 behaviours");
+    state.counters["budget"] = 100; // us
 }
 BENCHMARK(FrameDispatch)->Unit(benchmark::kMicrosecond);
 
@@ -62,6 +63,7 @@ void InstantiateTemplate(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
+    state.counters["budget"] = 50; // us
 }
 BENCHMARK(InstantiateTemplate)->Unit(benchmark::kMicrosecond);
 

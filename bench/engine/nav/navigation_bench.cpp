@@ -16,8 +16,14 @@ namespace {
 
 using engine::Vec3;
 
+engine::NavSettings Settings(int cachedTiles) {
+    engine::NavSettings s;
+    s.cachedTiles = cachedTiles;
+    return s;
+}
+
 struct ChaseScene {
-    explicit ChaseScene(int avoidance) {
+    explicit ChaseScene(int avoidance, int cachedTiles = engine::NavSettings{}.cachedTiles) : nav(world, Settings(cachedTiles)) {
         engine::GameObject* map = world.CreateGameObject("Map");
         for (int step = 0; step < 3; ++step) {
             const float top = 2.0f * static_cast<float>(step);
@@ -63,7 +69,7 @@ struct ChaseScene {
     }
 
     engine::World world;
-    engine::NavigationSystem nav{world};
+    engine::NavigationSystem nav;
     std::vector<engine::NavMeshAgent*> agents;
     int frame = 0;
 };
@@ -82,12 +88,21 @@ BENCHMARK(BM_ChaseFrame)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// Cost of building the three-step map's navmesh (once per map copy).
+// Cost of building the three-step map's navmesh (once per map), with no cache.
 void BM_BuildNavMesh(benchmark::State& state) {
-    ChaseScene scene(3);
+    ChaseScene scene(3, 0);
     engine::GameObject* map = scene.world.AllRoots().front();
     for (auto _ : state) benchmark::DoNotOptimize(scene.nav.BuildNavMesh(map));
 }
 BENCHMARK(BM_BuildNavMesh)->Unit(benchmark::kMillisecond);
+
+// The same map copied again (the next level or a retry): the cached mesh is taken, agents bind again.
+void BM_RebuildCachedNavMesh(benchmark::State& state) {
+    ChaseScene scene(3);
+    engine::GameObject* map = scene.world.AllRoots().front();
+    for (auto _ : state) benchmark::DoNotOptimize(scene.nav.BuildNavMesh(map));
+    state.counters["budget"] = 1; // ms
+}
+BENCHMARK(BM_RebuildCachedNavMesh)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -57,6 +57,7 @@ void BM_FrameOf1000WritesThenCommit(benchmark::State& state) {
         ++frame;
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(keys.size()));
+    state.counters["budget"] = 5; // ms
 }
 BENCHMARK(BM_FrameOf1000WritesThenCommit)->Unit(benchmark::kMillisecond);
 
@@ -82,6 +83,7 @@ void BM_GetInt(benchmark::State& state) {
         benchmark::DoNotOptimize(prefs.GetInt(keys[i]));
         i = (i + 1) % keys.size();
     }
+    state.counters["budget"] = 100; // ns
 }
 BENCHMARK(BM_GetInt);
 

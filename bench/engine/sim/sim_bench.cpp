@@ -101,6 +101,7 @@ void LevelSimulationFrame(benchmark::State& state) {
     }
     std::sort(samples.begin(), samples.end());
     if (!samples.empty()) state.counters["median_us"] = samples[samples.size() / 2];
+    state.counters["budget"] = 500; // us
 }
 BENCHMARK(LevelSimulationFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 

@@ -30,5 +30,6 @@ static void BM_Advance1000MixedTweens(benchmark::State& state) {
         benchmark::DoNotOptimize(values.data());
     }
     state.counters["tweens"] = static_cast<double>(tweens.ActiveCount());
+    state.counters["budget"] = 100; // us
 }
 BENCHMARK(BM_Advance1000MixedTweens)->Unit(benchmark::kMicrosecond);

@@ -79,6 +79,7 @@ void BM_LayoutAndHitTest300(benchmark::State& state) {
         benchmark::DoNotOptimize(screen.ui.RaycastLaidOut({x + 20, 200 + x}));
     }
     state.counters["widgets"] = screen.widgets;
+    state.counters["budget"] = 200; // us
 }
 BENCHMARK(BM_LayoutAndHitTest300)->Unit(benchmark::kMicrosecond);
 

@@ -63,6 +63,7 @@ void BM_BuildAndSerializeSessionDocument(benchmark::State& state) {
         benchmark::DoNotOptimize(text.data());
     }
     state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["budget"] = 1000; // us
 }
 BENCHMARK(BM_BuildAndSerializeSessionDocument)->Unit(benchmark::kMicrosecond);
 

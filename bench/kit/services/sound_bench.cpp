@@ -62,6 +62,7 @@ void BM_PlayEffectPooledThrottled(benchmark::State& state) {
         if (!sound->PlayEffect("Punch1", 1, 1.1f, "", 0.03f)) state.SkipWithError("the effect did not play");
 
         for (auto _ : state) benchmark::DoNotOptimize(sound->PlayEffect("Punch1", 1, 1.1f, "", 0.03f));
+        state.counters["budget"] = 2000; // ns
 
         world.Quit();
         Pellara::ADataManager::Bind(nullptr);

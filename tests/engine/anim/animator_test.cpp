@@ -265,7 +265,8 @@ TEST(AnimLoad, BrokenFilesNameTheFault) {
         const char* pointer;
         const char* message;
     } cases[] = {
-        {"{", "/", "not valid JSON"},
+        {"{", "/", "unexpected end of input"},
+        {R"({"states": [{"name": "A", "speed": 1e999}]})", "/states/0/speed", "number overflow"},
         {R"({"states": []})", "/states", "non-empty"},
         {R"({"states": [{"name": "A", "transitions": [{"to": "B", "hasExitTime": true}]}]})", "/states/0/transitions/0/to",
          "no state named \"B\""},

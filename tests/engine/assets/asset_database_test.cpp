@@ -66,6 +66,29 @@ TEST_F(AssetDatabaseTest, PngLoadsBottomRowFirstAsTextureAndSprite) {
     EXPECT_EQ(sprite->rect, Vec4(0, 0, 1, 2));
 }
 
+TEST(AssetDatabaseImages, SizeOnlyGivesTheSizeWithoutPixels) {
+    TempAssets files;
+    Log log;
+    MemorySink sink;
+    log.AddSink(&sink);
+    AssetDatabase db{files.root.string(), log};
+    RegisterStandardLoaders(db, ImageDecoding::SizeOnly);
+    const unsigned char px[3 * 2 * 4] = {255};
+    std::filesystem::create_directories(files.root / "Sprites");
+    ASSERT_TRUE(stbi_write_png((files.root / "Sprites/wide.png").string().c_str(), 3, 2, 4, px, 12));
+    auto sprite = db.Load<Sprite>("Sprites/wide");
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->rect, Vec4(0, 0, 3, 2));
+    EXPECT_EQ(sprite->texture->width, 3);
+    EXPECT_FALSE(sprite->texture->readable);
+    EXPECT_TRUE(sprite->texture->pixels.empty());
+    EXPECT_EQ(sprite->texture->GetPixel(1, 1), (Color{0, 0, 0, 0}));
+    sprite->texture->SetPixel(1, 1, Color{1, 1, 1, 1}); // nothing to write into, and no fault
+    files.Write("Sprites/Bad.png", "not a png");
+    EXPECT_EQ(db.Load<Texture>("Sprites/Bad"), nullptr);
+    EXPECT_TRUE(sink.Contains("Bad.png", LogLevel::Error));
+}
+
 TEST_F(AssetDatabaseTest, BrokenMaterialAndPngAreErrorsNamingTheFile) {
     files.Write("Materials/Bad.mat", R"({"colour": "#fff"})");
     files.Write("Sprites/Bad.png", "not a png");

@@ -106,13 +106,13 @@ protected:
     std::unique_ptr<engine::AssetDatabase> db_;
 };
 
-// Plays on the null device CTest selects (ALSOFT_DRIVERS=null), or on the silent fallback elsewhere.
+// Plays on the null device CTest selects (ALSOFT_DRIVERS=null), or silently elsewhere.
 class DeviceAudioTest : public AudioTest {
 protected:
     AudioSystem audio_{world_};
 };
 
-// The silent device mixes in step with the simulated clock, so playback time is exact per frame.
+// Silent voices keep time with the simulated clock, so playback time is exact per frame.
 class SilentAudioTest : public AudioTest {
 protected:
     AudioSystem audio_{world_, Settings(3, true)};
@@ -145,7 +145,7 @@ TEST_F(DeviceAudioTest, WavFilesLoadWithTheirLength) {
     EXPECT_FALSE(sink_.Contains("audio:", engine::LogLevel::Error));
     const char* drivers = std::getenv("ALSOFT_DRIVERS");
     if (drivers && std::string(drivers) == "null") {
-        EXPECT_FALSE(audio_.silentDevice()); // the null back end opened
+        EXPECT_TRUE(audio_.hasDevice()); // the null back end opened
     }
 }
 
@@ -352,15 +352,14 @@ TEST_F(SilentAudioTest, TimeSetWhileStoppedIsWherePlayStarts) {
 
 TEST_F(AudioTest, UnopenableDeviceFallsBackWithOneWarning) {
     AudioSystem audio(world_, Settings(32, false, "no such device"));
-    EXPECT_TRUE(audio.hasDevice());
-    EXPECT_TRUE(audio.silentDevice());
+    EXPECT_FALSE(audio.hasDevice());
     EXPECT_EQ(sink_.Count("cannot open the sound device 'no such device'"), 1u);
     EXPECT_EQ(sink_.Entries().size(), 1u);
     EXPECT_EQ(sink_.Entries()[0].level, engine::LogLevel::Warning);
 
     AudioSource* s = Source();
     s->PlayOneShot(Clip("blip", 0.1f));
-    EXPECT_TRUE(s->isPlaying()); // the fallback device plays and finishes sounds
+    EXPECT_TRUE(s->isPlaying()); // silent voices play and finish sounds
     Frames(20);
     EXPECT_FALSE(s->isPlaying());
     EXPECT_EQ(sink_.Entries().size(), 1u);
@@ -384,4 +383,24 @@ TEST_F(AudioTest, SourceFieldsLoadFromTheTypeRegistry) {
         EXPECT_TRUE(type->FindField(field)) << field;
     EXPECT_TRUE(type->FindMethod("Play"));
     EXPECT_TRUE(world_.registry().Find("AudioListener"));
+}
+
+TEST_F(SilentAudioTest, SilentVoicesFollowPitchAndLoopAsPlaybackWould) {
+    AudioSource* looped = Source("looped");
+    looped->clip = Clip("second", 1);
+    looped->loop = true;
+    looped->pitch = 2;
+    looped->Play();
+    AudioSource* once = Source("once");
+    once->clip = Clip("second", 1);
+    once->pitch = 2;
+    once->Play();
+    Frames(15); // a quarter second at double speed (give or take the first frame's delta)
+    EXPECT_NEAR(looped->time(), 0.483f, 0.03f);
+    Frames(24); // 0.65 s: past the clip's end at double speed
+    EXPECT_NEAR(looped->time(), 0.283f, 0.03f);
+    EXPECT_TRUE(looped->isPlaying());
+    EXPECT_FALSE(once->isPlaying());
+    EXPECT_EQ(once->ActiveVoiceCount(), 0);
+    EXPECT_FALSE(audio_.hasDevice());
 }

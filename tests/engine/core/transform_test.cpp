@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/world.h"
 
 using namespace engine;
@@ -82,4 +84,40 @@ TEST(TransformTest, LookRotationFacesTheTarget) {
     go->transform()->LookAt({0, 0, -5});
     ExpectVec(go->transform()->forward(), {0, 0, -1});
     ExpectVec(go->transform()->up(), axis::Up);
+}
+
+// World values are cached; every kind of change below the root must reach the descendants' cached values.
+TEST(TransformTest, CachedWorldValuesFollowEveryChangeUpTheChain) {
+    World world;
+    Transform* a = world.CreateGameObject("A")->transform();
+    Transform* b = world.CreateGameObject("B", a)->transform();
+    Transform* c = world.CreateGameObject("C", b)->transform();
+    Transform* other = world.CreateGameObject("Other")->transform();
+    c->SetLocalPosition({0, 0, 1});
+    ExpectVec(c->position(), {0, 0, 1}); // cached now
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Vec3 expected;
+    };
+    const Step steps[] = {
+        {"root moved", [&] { a->SetLocalPosition({1, 0, 0}); }, {1, 0, 1}},
+        {"middle turned", [&] { b->SetLocalEulerAngles({0, 90, 0}); }, {2, 0, 0}},
+        {"root scaled", [&] { a->SetLocalScale({2, 2, 2}); }, {3, 0, 0}},
+        {"middle rotated by Rotate", [&] { b->Rotate({0, 90, 0}); }, {1, 0, -2}},
+        {"root placed in world space", [&] { a->SetPosition({0, 5, 0}); }, {0, 5, -2}},
+        {"middle re-parented, local kept", [&] { b->SetParent(other, false); }, {0, 0, -1}},
+        {"new parent moved", [&] { other->SetLocalPosition({0, 0, 3}); }, {0, 0, 2}},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        ExpectVec(c->position(), s.expected);
+        const Vec3 fromMatrix = Vec3(c->localToWorldMatrix()[3]);
+        ExpectVec(fromMatrix, s.expected);
+        ExpectVec(c->InverseTransformPoint(s.expected), {0, 0, 0});
+        EXPECT_NEAR(glm::length(c->forward()), 1.0f, 1e-5f) << s.what;
+    }
+    EXPECT_EQ(c->rotation(), b->rotation() * c->localRotation());
+    EXPECT_EQ(c->lossyScale(), b->lossyScale() * c->localScale());
 }

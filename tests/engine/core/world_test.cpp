@@ -25,6 +25,14 @@ public:
 };
 class EarlyRecorder : public Recorder {};
 class LateRecorder : public Recorder {};
+// Overrides only LateUpdate (and Start): never visited for Update.
+class LateOnly : public Behaviour {
+public:
+    std::vector<std::string>* journal = nullptr;
+    std::string label;
+    void Start() override { journal->push_back(label + ".Start"); }
+    void LateUpdate() override { journal->push_back(label + ".LateUpdate"); }
+};
 
 struct WorldTest : ::testing::Test {
     World world;
@@ -265,15 +273,96 @@ TEST_F(WorldTest, TimeScaleStopsGameTimeAndFixedStepsButNotUpdate) {
     EXPECT_EQ(world.time().deltaTime, 0.0f);
 }
 
-TEST_F(WorldTest, PauseReachesActiveComponents) {
+TEST_F(WorldTest, PauseReachesActiveComponentsOncePerChange) {
     struct Pausable : Behaviour {
         std::vector<bool> seen;
         void OnApplicationPause(bool p) override { seen.push_back(p); }
     };
     auto* p = world.CreateGameObject("P")->AddComponent<Pausable>();
     world.SetApplicationPaused(true);
+    world.SetApplicationPaused(true);
     world.SetApplicationPaused(false);
     EXPECT_EQ(p->seen, (std::vector<bool>{true, false}));
+}
+
+TEST(WorldBackground, NothingAdvancesInTheBackgroundAndTheGameResumesWhereItStopped) {
+    // A wall clock the test moves: a frame every 1/60 s, then minutes in the background.
+    struct ManualClock : FrameClock {
+        double now = 0;
+        double Now() override { return now; }
+    } clock;
+    WorldSettings settings;
+    settings.clock = &clock;
+    World world(settings);
+    struct Busy : Behaviour {
+        int fixed = 0, updates = 0, late = 0, invoked = 0, routineSteps = 0;
+        void FixedUpdate() override { ++fixed; }
+        void Update() override { ++updates; }
+        void LateUpdate() override { ++late; }
+        void Ping() { ++invoked; }
+        Routine Count() {
+            for (;;) {
+                co_await NextFrame();
+                ++routineSteps;
+            }
+        }
+    };
+    world.registry().Register<Busy>("Busy").Method("Ping", &Busy::Ping);
+    auto* b = world.CreateGameObject("B")->AddComponent<Busy>();
+    b->StartRoutine(b->Count());
+    int phaseRuns = 0, backgroundRuns = 0;
+    for (FramePhase phase : {FramePhase::Input, FramePhase::FixedStep, FramePhase::Navigation, FramePhase::Animation,
+                             FramePhase::Tweens, FramePhase::EndOfFrame, FramePhase::Render})
+        world.AddPhaseHook(phase, [&phaseRuns] { ++phaseRuns; });
+    world.AddPhaseHook(FramePhase::Background, [&backgroundRuns] { ++backgroundRuns; });
+    auto frame = [&] {
+        world.Frame();
+        clock.now += 1.0 / 60.0;
+    };
+    for (int i = 0; i < 30; ++i) frame();
+    b->Invoke("Ping", 0.1f);
+    frame();
+
+    const Time before = world.time();
+    const int fixed = b->fixed, updates = b->updates, late = b->late, steps = b->routineSteps, runs = phaseRuns;
+    world.SetApplicationPaused(true);
+    for (int i = 0; i < 120; ++i) {
+        world.Frame();
+        clock.now += 1.5;
+    }
+    EXPECT_EQ(backgroundRuns, 120);
+    EXPECT_EQ(phaseRuns, runs);
+    EXPECT_EQ(b->fixed, fixed);
+    EXPECT_EQ(b->updates, updates);
+    EXPECT_EQ(b->late, late);
+    EXPECT_EQ(b->routineSteps, steps);
+    EXPECT_EQ(b->invoked, 0);
+    EXPECT_EQ(world.time().time, before.time);
+    EXPECT_EQ(world.time().unscaledTime, before.unscaledTime);
+    EXPECT_EQ(world.time().frameCount, before.frameCount);
+
+    world.SetApplicationPaused(false);
+    frame();
+    EXPECT_NEAR(world.time().deltaTime, 1.0 / 60.0, 1e-6) << "the three minutes away count nowhere";
+    EXPECT_NEAR(world.time().unscaledTime, before.unscaledTime + 1.0 / 60.0, 1e-6);
+    EXPECT_EQ(b->updates, updates + 1);
+    for (int i = 0; i < 6; ++i) frame();
+    EXPECT_EQ(b->invoked, 1) << "the delayed call fires after its 0.1 s of game time";
+    EXPECT_NEAR(world.time().time, before.time + 7.0 / 60.0, 1e-6);
+    EXPECT_EQ(b->fixed, fixed + 5);
+    EXPECT_EQ(backgroundRuns, 120);
+}
+
+TEST_F(WorldTest, TheLogSaysWhenTheApplicationGoesAndComesBack) {
+    MemorySink sink;
+    world.log().AddSink(&sink);
+    for (int i = 0; i < 3; ++i) world.Frame();
+    world.SetApplicationPaused(true);
+    world.SetApplicationPaused(false);
+    world.log().RemoveSink(&sink);
+    ASSERT_EQ(sink.Entries().size(), 2u);
+    EXPECT_TRUE(sink.Contains("goes to the background at frame 3, game time 0.033 s", LogLevel::Info));
+    EXPECT_TRUE(sink.Contains("is back at frame 3, game time 0.033 s", LogLevel::Info));
 }
 
 TEST_F(WorldTest, AddComponentWhoseAwakeDestroysItsObjectReturnsNull) {
@@ -283,4 +372,39 @@ TEST_F(WorldTest, AddComponentWhoseAwakeDestroysItsObjectReturnsNull) {
     GameObject* go = world.CreateGameObject("Doomed");
     EXPECT_EQ(go->AddComponent<SelfDestruct>(), nullptr);
     EXPECT_EQ(world.ObjectCount(), 0u);
+}
+
+TEST(ComponentTicks, AreReadFromTheClassAndItsBases) {
+    EXPECT_EQ(ComponentTicksOf<Behaviour>(), 0);
+    EXPECT_EQ(ComponentTicksOf<Transform>(), 0);
+    EXPECT_EQ(ComponentTicksOf<Recorder>(), kTicksUpdate | kTicksLateUpdate);
+    EXPECT_EQ(ComponentTicksOf<EarlyRecorder>(), kTicksUpdate | kTicksLateUpdate); // inherited overrides
+    EXPECT_EQ(ComponentTicksOf<LateOnly>(), kTicksLateUpdate);
+}
+
+TEST_F(WorldTest, EachCallbackRunsInRankOrderOverTheComponentsThatHaveIt) {
+    world.registry().Register<LateOnly>("LateOnly").Rank(-20);
+    GameObject* go = world.CreateGameObject("A");
+    Add<LateRecorder>(go, "late");
+    auto* lateOnly = static_cast<LateOnly*>(go->AddComponent(*world.registry().Find("LateOnly")));
+    lateOnly->journal = &journal;
+    lateOnly->label = "lateOnly";
+    Add<Recorder>(go, "plain");
+    auto* enabledLater = go->AddComponent<LateOnly>();
+    enabledLater->journal = &journal;
+    enabledLater->label = "enabledLater";
+    enabledLater->SetEnabled(false);
+    world.Frame();
+    journal.clear();
+    world.Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"plain.Update", "late.Update", "lateOnly.LateUpdate",
+                                                  "plain.LateUpdate", "late.LateUpdate"}));
+    // Enabled frames later, it starts before its first callback and takes its rank's place (-20, after the
+    // older LateOnly).
+    enabledLater->SetEnabled(true);
+    journal.clear();
+    world.Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"enabledLater.Start", "plain.Update", "late.Update",
+                                                  "lateOnly.LateUpdate", "enabledLater.LateUpdate", "plain.LateUpdate",
+                                                  "late.LateUpdate"}));
 }

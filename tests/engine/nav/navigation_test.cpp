@@ -450,3 +450,48 @@ TEST(NavTypesTest, AgentFieldsAreRegisteredForData) {
 }
 
 } // namespace
+
+TEST_F(NavTest, SameGeometryAgainReusesTheBuiltMesh) {
+    GameObject* first = world.CreateGameObject("Map(Clone)");
+    Floor(first);
+    ASSERT_TRUE(nav.BuildNavMesh(first));
+    const engine::NavMeshStats built = nav.stats();
+    NavMeshAgent* agent = Agent(Vec3(-4, 0, -4));
+    ASSERT_TRUE(agent->SetDestination(Vec3(4, 0, 4)));
+
+    // A new copy of the same map in the same place: the mesh is reused and the agent binds again.
+    world.DestroyImmediate(first);
+    GameObject* second = world.CreateGameObject("Map(Clone)");
+    Floor(second);
+    sink.Clear();
+    ASSERT_TRUE(nav.BuildNavMesh(second));
+    EXPECT_TRUE(sink.Contains("navmesh of 'Map(Clone)' reused"));
+    EXPECT_EQ(nav.stats().polygons, built.polygons);
+    EXPECT_EQ(nav.stats().floorTriangles, built.floorTriangles);
+    EXPECT_TRUE(agent->isOnNavMesh());
+    EXPECT_GT(RunUntilNear(agent, Vec3(4, 0, 4), 0.2f, 600), 0);
+
+    // Any change of the geometry builds anew.
+    Wall(second);
+    sink.Clear();
+    ASSERT_TRUE(nav.BuildNavMesh(second));
+    EXPECT_TRUE(sink.Contains("navmesh of 'Map(Clone)' built"));
+    EXPECT_GT(nav.stats().obstacleTriangles, 0);
+}
+
+TEST(NavSystemTest, NoCacheBuildsEveryTime) {
+    engine::World world;
+    engine::MemorySink sink;
+    world.log().AddSink(&sink);
+    NavSettings settings;
+    settings.cachedTiles = 0;
+    engine::NavigationSystem nav(world, settings);
+    GameObject* floor = world.CreateGameObject("Floor");
+    floor->SetTag("Floor");
+    floor->transform()->SetPosition(Vec3(0, -0.5f, 0));
+    floor->AddComponent<BoxCollider>()->size = Vec3(20, 1, 20);
+    ASSERT_TRUE(nav.BuildNavMesh(floor));
+    ASSERT_TRUE(nav.BuildNavMesh(floor));
+    EXPECT_EQ(sink.Count("built:"), 2u);
+    world.log().RemoveSink(&sink);
+}

@@ -276,8 +276,10 @@ TEST_P(PlayerPrefsCorruptTest, BadFileIsMovedAsideWithOneErrorAndAFreshStoreStar
     EXPECT_TRUE(sink_.Entries().empty());
 }
 
+void MakeOneByte(const std::string& path) { std::ofstream(path, std::ios::binary) << 'x'; }
+
 INSTANTIATE_TEST_SUITE_P(Cases, PlayerPrefsCorruptTest,
-                         ::testing::Values(CorruptCase{"Garbage", MakeGarbage},
+                         ::testing::Values(CorruptCase{"Garbage", MakeGarbage}, CorruptCase{"OneByte", MakeOneByte},
                                            CorruptCase{"ForeignDatabase", MakeForeignDatabase},
                                            CorruptCase{"DamagedPages", MakeDamagedStore}),
                          [](const auto& test) { return std::string(test.param.name); });
@@ -364,4 +366,69 @@ TEST_F(PlayerPrefsTest, KilledWriterLosesNoCompletedFrame) {
         EXPECT_TRUE(sink_.Entries().empty());
         nextFrame = last + 1;
     }
+}
+
+namespace {
+// Runs `check` in a child process as a user without the test's rights (root reads and writes any file, so
+// permissions only show for another user); true when it returned true.
+template <class Check> bool AsAnotherUser(Check check) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        _exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void StoreLevel(const std::string& path, int level) {
+    engine::Log log;
+    PlayerPrefs prefs(engine::PlayerPrefsSettings{path}, log);
+    prefs.SetInt("LEVEL1", level);
+    prefs.Close();
+}
+} // namespace
+
+TEST_F(PlayerPrefsTest, AGoodStoreThatCannotBeReadIsLeftAsItIs) {
+    StoreLevel(path_, 7);
+    const std::string original = ReadFile(path_);
+    fs::permissions(dir_, fs::perms::all);
+    fs::permissions(path_, fs::perms::none);
+    EXPECT_TRUE(AsAnotherUser([&] {
+        engine::Log log;
+        engine::MemorySink sink;
+        log.AddSink(&sink);
+        PlayerPrefs prefs(engine::PlayerPrefsSettings{path_}, log);
+        prefs.SetInt("LEVEL1", 8);
+        prefs.Close();
+        return !prefs.IsOpen() && prefs.GetInt("LEVEL1") == 8 && sink.Count("cannot read the preferences store") == 1 &&
+               !sink.Contains("moved it");
+    }));
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(AsideFiles().empty()) << "a store that cannot be read is not corrupt";
+    EXPECT_TRUE(ReadFile(path_) == original);
+    EXPECT_EQ(Open()->GetInt("LEVEL1"), 7) << "the progress is still there";
+}
+
+TEST_F(PlayerPrefsTest, AReadOnlyDataFolderStartsFromTheStoredProgressInMemory) {
+    StoreLevel(path_, 7);
+    const std::string original = ReadFile(path_);
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    EXPECT_TRUE(AsAnotherUser([&] {
+        engine::Log log;
+        engine::MemorySink sink;
+        log.AddSink(&sink);
+        PlayerPrefs prefs(engine::PlayerPrefsSettings{path_}, log);
+        const bool read = prefs.GetInt("LEVEL1") == 7;
+        prefs.SetInt("LEVEL1", 8);
+        prefs.CommitFrame();
+        return read && !prefs.IsOpen() && prefs.GetInt("LEVEL1") == 8 &&
+               sink.Contains("read its 1 stored values, changes are kept in memory only", engine::LogLevel::Error);
+    }));
+    fs::permissions(dir_, fs::perms::owner_all);
+    EXPECT_TRUE(AsideFiles().empty());
+    EXPECT_TRUE(ReadFile(path_) == original) << "the file is left as it is";
 }

@@ -507,3 +507,58 @@ TEST_F(MeshFileFixture, BrokenFilesNameTheFileAndThePointer) {
 }
 
 } // namespace
+
+// A headless run that saves nothing: no SDL video, no window, no context, yet the screen and the cameras are
+// there for everything that asks.
+TEST(RenderSchedule, NeverMakesNoContextAndStillKnowsTheScreen) {
+    World world;
+    MemorySink sink;
+    world.log().AddSink(&sink);
+    const bool videoBefore = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    RenderSettings settings;
+    settings.width = 64;
+    settings.height = 96;
+    settings.headless = true;
+    settings.schedule = RenderSchedule::Never;
+    RenderSystem render(world, settings);
+    EXPECT_TRUE(render.ok());
+    if (!videoBefore) EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    auto* camera = world.CreateGameObject("Camera")->AddComponent<Camera>();
+    EXPECT_EQ(Camera::Main(world), camera);
+    EXPECT_EQ(camera->pixelWidth(), 64);
+    EXPECT_EQ(camera->pixelHeight(), 96);
+    world.Frame();
+    render.Render();
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    EXPECT_FALSE(render.ReadPixels(rgba, w, h));
+    EXPECT_FALSE(render.SaveScreenshot("unused.png"));
+    EXPECT_TRUE(sink.Contains("no context", LogLevel::Error));
+    EXPECT_EQ(render.RenderTextureToTexture(Texture(2, 2)), nullptr);
+    world.log().RemoveSink(&sink);
+}
+
+// A headless run that saves its last frame: frames are not drawn until asked, then the world as it stands is.
+TEST(RenderSchedule, OnRequestDrawsOnlyWhenAsked) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    World world;
+    RenderSettings settings;
+    settings.width = 64;
+    settings.height = 96;
+    settings.headless = true;
+    settings.schedule = RenderSchedule::OnRequest;
+    RenderSystem render(world, settings);
+    ASSERT_TRUE(render.ok()) << render.error();
+    auto* camera = world.CreateGameObject("Camera")->AddComponent<Camera>();
+    camera->clearFlags = CameraClear::SolidColor;
+    camera->clearColor = {1, 0, 0, 1};
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    for (int i = 0; i < 3; ++i) world.Frame();
+    EXPECT_FALSE(render.ReadPixels(rgba, w, h)) << "nothing drawn yet";
+    EXPECT_EQ(render.stats().drawCalls, 0);
+    render.Render();
+    ASSERT_TRUE(render.ReadPixels(rgba, w, h));
+    EXPECT_EQ(rgba[0], 255);
+    EXPECT_EQ(rgba[2], 0);
+}

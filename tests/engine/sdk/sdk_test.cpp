@@ -132,10 +132,16 @@ TEST(SdkSettings, DataFolderFileReadsOverTheShippedOneAndBrokenFilesKeepDefaults
     EXPECT_DOUBLE_EQ(s.social.initLatencySeconds, 4.0);
     EXPECT_FALSE(s.social.initSucceeds);
 
+    bool allRead = true;
     std::ofstream(fs::path(data.path()) / engine::kSdkSettingsFileName) << "{ not json";
-    s = engine::LoadSdkSimulationSettings("", data.path(), log);
+    s = engine::LoadSdkSimulationSettings("", data.path(), log, &allRead);
     EXPECT_DOUBLE_EQ(s.social.initLatencySeconds, 0.5);
-    EXPECT_TRUE(sink.Contains("sdk-settings.json: : not a JSON object", engine::LogLevel::Error));
+    EXPECT_TRUE(sink.Contains("sdk-settings.json: /: parse error at line 1", engine::LogLevel::Error));
+    EXPECT_FALSE(allRead);
+    std::ofstream(fs::path(data.path()) / engine::kSdkSettingsFileName) << R"({"social": {"initLatencySeconds": 1e999}})";
+    s = engine::LoadSdkSimulationSettings("", data.path(), log, &allRead);
+    EXPECT_TRUE(sink.Contains("sdk-settings.json: /social/initLatencySeconds: number overflow", engine::LogLevel::Error));
+    EXPECT_FALSE(allRead);
 
     s = engine::LoadSdkSimulationSettings("", "", log); // nothing to read: the defaults, silently
     EXPECT_TRUE(s.attribution.connectSucceeds);

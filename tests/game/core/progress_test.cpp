@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <set>
 
 #include "engine/assets/asset_database.h"
@@ -144,4 +145,31 @@ TEST_F(ProgressTest, ResourcesManagerReadsItsTableFromData) {
     EXPECT_EQ(r->ignoreFirstMapRandom, 2);
     ASSERT_EQ(r->templates.size(), 1u);
     EXPECT_EQ(r->GetTemplate("FxPuff")->name(), "Puff");
+}
+
+TEST_F(ProgressTest, StoredValuesAreReadWithinTheirValidRange) {
+    WriteMaps(3);
+    DataManager* data = Data();
+    ResourcesManager* resources = Resources(3, 1);
+    struct Case {
+        int stored;
+        int level;
+    };
+    for (const Case c : {Case{0, 1}, Case{-5, 1}, Case{std::numeric_limits<int>::min(), 1}, Case{2, 2},
+                         Case{std::numeric_limits<int>::max(), DataManager::MAX_LEVEL}}) {
+        ADataManager::SetInt(DataManager::LEVEL, c.stored);
+        EXPECT_EQ(data->GetLevel(), c.level) << c.stored;
+        resources->SetMapLast(nullptr);
+        EXPECT_NE(resources->GetMap(), nullptr) << c.stored;
+    }
+    EXPECT_EQ(data->NextLevel(), DataManager::MAX_LEVEL) << "the last level stays the last";
+
+    ADataManager::SetFloat(DataManager::HAND_UNLOCK, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(data->GetHandUnlock(), 0.0f);
+    ADataManager::SetFloat(DataManager::HAND_UNLOCK, -3.0f);
+    EXPECT_EQ(data->GetHandUnlock(), 0.0f);
+    ADataManager::SetFloat(DataManager::HAND_UNLOCK, 7.0f);
+    EXPECT_EQ(data->GetHandUnlock(), 1.0f);
+    ADataManager::SetInt(DataManager::HAND_INDEX, -4);
+    EXPECT_EQ(data->GetHandIndex(), 0);
 }

@@ -215,5 +215,5 @@ TEST_F(AimTest, SettingMoneyShowsItOnTheLabCoinLabelEvenWhileTheLabIsHidden) {
     player->SetMoney(250);
     EXPECT_EQ(text->text(), "250");
     player->SetMoney(player->money() - 300);
-    EXPECT_EQ(text->text(), "-50") << "not clamped";
+    EXPECT_EQ(text->text(), "0") << "a balance never goes below zero";
 }

@@ -55,7 +55,7 @@ TEST_F(Lab, PlayEntersPlayingWithTheMapShown) {
     character->SetArms(1, 2);
     lab->LabEnd();
     lab->bPlay->Press();
-    ASSERT_EQ(ads.interstitials.size(), 1u);
+    ASSERT_EQ(AdsShown(test_support::AdFormat::Interstitial), 1u);
     EXPECT_EQ(game->state(), States::Lab);
     CloseInterstitials();
     EXPECT_EQ(game->state(), States::Playing);
@@ -158,11 +158,11 @@ TEST_F(Lab, PaidCapsulesByAdNeedTheReward) {
     lab->bNext->Press();
     Seconds(0.3);
     lab->bUnlock->Press();
-    ASSERT_EQ(ads.rewarded.size(), 1u);
-    ads.rewarded.front()(false);
+    ASSERT_EQ(AdsShown(test_support::AdFormat::Rewarded), 1u);
+    CloseRewarded(false);
     EXPECT_FALSE(character->armRReady());
     lab->bUnlock->Press();
-    ads.rewarded.back()(true);
+    CloseRewarded(true);
     EXPECT_TRUE(character->armRReady());
     EXPECT_EQ(character->armR->id(), 2);
 }

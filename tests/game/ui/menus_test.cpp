@@ -41,14 +41,13 @@ TEST_F(Menus, EveryWayHomeWaitsForTheInterstitialAndRunsOnce) {
         SCOPED_TRACE(c.name);
         game->SetState(c.from);
         Frames(1); // the screen's first frame wires its button
+        adSdk.shows.clear();
         c.button()->Press();
-        ASSERT_EQ(ads.interstitials.size(), 1u);
+        ASSERT_EQ(AdsShown(test_support::AdFormat::Interstitial), 1u);
         EXPECT_EQ(game->state(), c.from);
         entered.clear();
-        auto action = ads.interstitials.front();
-        ads.interstitials.clear();
-        action();
-        action();
+        CloseInterstitials();
+        adSdk.Hidden(test_support::AdFormat::Interstitial); // a stray second close
         EXPECT_EQ(game->state(), States::Home);
         EXPECT_EQ(std::count(entered.begin(), entered.end(), States::Home), 1);
     }

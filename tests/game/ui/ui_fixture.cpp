@@ -17,6 +17,9 @@
 #include "game/player/player_types.h"
 #include "game/powers/powers_types.h"
 #include "game/ui/game_ui_types.h"
+#include "kit/ads/ads_types.h"
+#include "kit/hub/pl_data_manager.h"
+#include "kit/hub/pl_manager.h"
 #include "shared/store/a_data_manager.h"
 #include "shared/store/a_resources_manager.h"
 
@@ -61,6 +64,14 @@ UiWorld::UiWorld() {
     Pellara::RegisterLevelTypes(reg);
     Pellara::RegisterEnemyTypes(reg);
     Pellara::RegisterGameUiTypes(reg);
+    Pellara::Hubwork::RegisterHubTypes(reg);
+    Pellara::Hubwork::RegisterAdsTypes(reg);
+    world.SetService<engine::AdMediationSdk>(&adSdk);
+    kitConfig->AndroidInterstitial = "inter";
+    kitConfig->AndroidRewarded = "rewarded";
+    kitConfig->UseBanners = false;
+    kitConfig->InterstitialInterval = 0;
+    kitConfig->SetSkipFirstInterCall(false);
 }
 
 UiWorld::~UiWorld() {
@@ -79,7 +90,17 @@ Button* UiWorld::MakeButton(GameObject* screen, const std::string& name) {
 }
 
 void UiWorld::BuildLevel(const std::vector<CapsuleSpec>& capsules, bool withAds) {
-    if (withAds) world.SetService<Pellara::MenuAds>(&ads);
+    if (withAds) {
+        world.BeginCreateBatch();
+        GameObject* kit = world.CreateGameObject("PLManager");
+        kit->AddComponent<Pellara::Hubwork::PLManager>()->plConfig = kitConfig;
+        kit->AddComponent<Pellara::Hubwork::PLDataManager>();
+        adsManager = kit->AddComponent<Pellara::Hubwork::AdsManager>();
+        world.EndCreateBatch();
+        adSdk.FinishInitialization();
+        adSdk.ready[test_support::AdFormat::Interstitial] = true;
+        adSdk.ready[test_support::AdFormat::Rewarded] = true;
+    }
     world.BeginCreateBatch();
     GameObject* g = world.CreateGameObject("Game");
     game = g->AddComponent<Pellara::Game>();
@@ -183,9 +204,16 @@ void UiWorld::BuildLevel(const std::vector<CapsuleSpec>& capsules, bool withAds)
 }
 
 void UiWorld::CloseInterstitials() {
-    auto held = std::move(ads.interstitials);
-    ads.interstitials.clear();
-    for (auto& action : held) action();
+    adSdk.Displayed(test_support::AdFormat::Interstitial);
+    adSdk.Hidden(test_support::AdFormat::Interstitial);
+    adSdk.ready[test_support::AdFormat::Interstitial] = true;
+}
+
+void UiWorld::CloseRewarded(bool granted) {
+    adSdk.Displayed(test_support::AdFormat::Rewarded);
+    if (granted) adSdk.Rewarded();
+    adSdk.Hidden(test_support::AdFormat::Rewarded);
+    adSdk.ready[test_support::AdFormat::Rewarded] = true;
 }
 
 void UiWorld::Frames(int n) {

@@ -1,7 +1,8 @@
 #pragma once
 // A level world for the screens: the engine services (store, assets, tweens, animators, UI), the game core, the
 // shipped Player template, the six screens built in code with their buttons, a lab room of capsules, and a
-// one-step map given as JSON. Ads go through a test MenuAds that holds each continuation until the test runs it.
+// one-step map given as JSON. Ads go through the kit's hub and ads manager to a scripted mediation SDK, which
+// keeps every ad on screen until the test closes it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -33,18 +34,11 @@
 #include "game/ui/menu_services.h"
 #include "game/ui/menu_unlock.h"
 #include "game/ui/menu_win.h"
+#include "kit/ads/ads_manager.h"
+#include "kit/hub/pl_config.h"
+#include "tests/support/scripted_ad_sdk.h"
 
 namespace ui_test {
-
-// Holds every ad request; the test decides when (and how often) the ad side calls back.
-struct HeldAds : Pellara::MenuAds {
-    std::vector<std::function<void()>> interstitials;
-    std::vector<std::function<void(bool)>> rewarded;
-    bool visible = false;
-    void ShowInterstitial(std::function<void()> action) override { interstitials.push_back(std::move(action)); }
-    void ShowRewarded(std::function<void(bool)> callback) override { rewarded.push_back(std::move(callback)); }
-    bool IsInterstitialOrRewardedVisible() const override { return visible; }
-};
 
 // A power on a hand: counts its actions.
 struct CountingPower : engine::Component, Pellara::ArmPower {
@@ -71,7 +65,9 @@ protected:
     engine::TweenSystem tweens{world};
     engine::AnimationSystem animation{world};
     std::unique_ptr<engine::UiSystem> ui;
-    HeldAds ads;
+    test_support::ScriptedAdSdk adSdk;
+    std::shared_ptr<Pellara::Hubwork::PLConfig> kitConfig = std::make_shared<Pellara::Hubwork::PLConfig>();
+    Pellara::Hubwork::AdsManager* adsManager = nullptr;
 
     Pellara::Game* game = nullptr;
     Pellara::DataManager* data = nullptr;
@@ -92,10 +88,14 @@ protected:
 
 
     // Builds the level with `capsules` in the lab row and runs the first frame (the game enters Home). With
-    // `withAds` false no MenuAds service is set.
+    // `withAds` the kit's hub comes first, with an ads manager whose interstitials may show at every request
+    // and whose ads are always loaded; without, there is no hub.
     void BuildLevel(const std::vector<CapsuleSpec>& capsules, bool withAds = true);
-    // Runs every held interstitial continuation once.
+    // The SDK closes the interstitial on screen (displayed, then hidden); the next one is loaded.
     void CloseInterstitials();
+    // The SDK closes the rewarded ad on screen, with or without the reward; the next one is loaded.
+    void CloseRewarded(bool granted);
+    size_t AdsShown(test_support::AdFormat format) const { return adSdk.Count(adSdk.shows, format); }
     void Frames(int n);
     void Seconds(double seconds);
     // A button of a screen: its object, a Button and an Image.

@@ -68,7 +68,7 @@ TEST_F(Unlock, LabelTruncatesAndHoldsWhileAnAdShows) {
     unlock->iFill->SetFillAmount(0.999f);
     Frames(1);
     EXPECT_EQ(unlock->tFill->text(), "99%");
-    ads.visible = true;
+    adSdk.Displayed(test_support::AdFormat::Rewarded); // a rewarded ad on screen
     unlock->iFill->SetFillAmount(0.5f);
     Frames(1);
     EXPECT_EQ(unlock->tFill->text(), "99%");

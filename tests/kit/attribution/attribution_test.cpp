@@ -191,17 +191,21 @@ TEST(TenjinManager, InitStartsTheSdkOnceAndTheDeepLinkArrivesFromTheFrame) {
     EXPECT_EQ(user[0]["params"]["userId"], engine::SecretDigest(kit.config->deviceKey()));
 }
 
-TEST(TenjinManager, ConsentAndEventsReachTheSdkOnlyOnceStarted) {
+TEST(TenjinManager, EventsBeforeTheStartWaitForItAndConsentNeedsTheSdk) {
     Kit kit;
     kit.Start();
     kit.mmp->SendEvent("early");
+    kit.mmp->SendEvent("second");
     kit.mmp->SetConsent(true);
     EXPECT_TRUE(kit.AttributionEvents().empty());
     kit.mmp->Init();
+    EXPECT_EQ(kit.AttributionEvents(), (std::vector<std::string>{"early", "second"}));
     kit.mmp->SendEvent("late");
     kit.mmp->SetConsent(true);
     kit.mmp->SetConsent(false);
-    EXPECT_EQ(kit.AttributionEvents(), std::vector<std::string>{"late"});
+    kit.tenjin->Init(); // a second start sends nothing again
+    EXPECT_EQ(kit.AttributionEvents(), (std::vector<std::string>{"early", "second", "late"}));
+    EXPECT_FALSE(Pellara::ADataManager::HasKey(PLDataManager::MMP_PENDING_EVENTS));
     EXPECT_EQ(kit.Calls("attribution", "optIn").size(), 1u);
     EXPECT_EQ(kit.Calls("attribution", "optOut").size(), 1u);
 }
@@ -219,7 +223,7 @@ TEST(MmpManager, MilestoneEventsReachTheAttributionLogOncePerInstallation) {
     Kit kit;
     kit.Start();
     kit.Frames(1);
-    kit.data->IncrementLevelPlayed(3, true); // before the attribution layer runs: dropped, yet marked sent
+    kit.data->IncrementLevelPlayed(3, true); // before the attribution layer runs: kept until it starts
     kit.mmp->Init();
     kit.data->IncrementLevelPlayed(3, true);
     kit.data->IncrementLevelPlayed(5, false);
@@ -229,7 +233,8 @@ TEST(MmpManager, MilestoneEventsReachTheAttributionLogOncePerInstallation) {
     for (int i = 0; i < 10; ++i) kit.data->IncrementInterstitialsNb();
     for (int i = 0; i < 2; ++i) kit.data->IncrementRewardedsNb();
     EXPECT_EQ(kit.AttributionEvents(),
-              (std::vector<std::string>{"5_level_reached", "10_interstitials_watched", "2_rewardeds_watched"}));
+              (std::vector<std::string>{"3_level_reached", "5_level_reached", "10_interstitials_watched",
+                                        "2_rewardeds_watched"}));
     EXPECT_EQ(kit.AnalyticsEventCount("pl_10_interstitials_watched"), 1u);
     EXPECT_EQ(kit.AnalyticsEventCount("pl_3_level_reached"), 1u);
     EXPECT_EQ(kit.AnalyticsEventCount("pl_level_finished"), 4u);
@@ -247,6 +252,21 @@ TEST(MmpManager, MilestoneSentFlagSurvivesANewRunOfTheSameInstallation) {
     kit.mmp->Init();
     kit.data->IncrementLevelPlayed(7, true);
     EXPECT_EQ(kit.AttributionEvents(), std::vector<std::string>{"7_level_reached"});
+}
+
+TEST(MmpManager, MilestoneOfferedBeforeTheStartSurvivesAKilledRun) {
+    Kit kit;
+    kit.Start();
+    kit.data->IncrementLevelPlayed(3, true);
+    kit.prefs->CommitFrame(); // the frame's write; then the process dies without quitting
+    kit.prefs.reset();
+    kit.OpenStore();
+    kit.world.Quit();
+    kit.Start();
+    EXPECT_TRUE(kit.AttributionEvents().empty());
+    kit.mmp->Init();
+    kit.data->IncrementLevelPlayed(3, true);
+    EXPECT_EQ(kit.AttributionEvents(), std::vector<std::string>{"3_level_reached"});
 }
 
 TEST(MmpManager, TwentiethLaunchSendsTheLaunchEventWhenAttributionStarts) {
@@ -280,7 +300,7 @@ TEST(MmpManager, WithTenjinOffInitOnlyRaisesTheEvent) {
     EXPECT_TRUE(kit.AttributionEvents().empty());
 }
 
-TEST(MmpManager, WithoutAnAttributionSdkItLogsOnceAndDropsEvents) {
+TEST(MmpManager, WithoutAnAttributionSdkItLogsOnceAndKeepsEvents) {
     Kit kit(Kit::Quick(), false);
     kit.Start();
     kit.mmp->Init();
@@ -288,6 +308,8 @@ TEST(MmpManager, WithoutAnAttributionSdkItLogsOnceAndDropsEvents) {
     kit.mmp->SendEvent("x");
     EXPECT_EQ(kit.sink.Count("[Hubwork - Tenjin] no attribution SDK"), 1u);
     EXPECT_TRUE(kit.mmp->IsInit());
+    EXPECT_EQ(Pellara::ADataManager::GetObject<std::vector<std::string>>(PLDataManager::MMP_PENDING_EVENTS, "[]"),
+              std::vector<std::string>{"x"});
 }
 
 TEST(FirebaseManager, AnswerArrivesAfterTheConfiguredRealTime) {

@@ -156,7 +156,7 @@ TEST_F(ConfigTest, MissingOrUnreadableAssetYieldsDefaultsWithWarning) {
         EXPECT_TRUE(sink.Contains("[Hubwork][CONFIG] the configuration asset " + (root / "PLConfigData.json").string(),
                                   engine::LogLevel::Warning));
     }
-    EXPECT_TRUE(sink.Contains("not valid JSON", engine::LogLevel::Error));
+    EXPECT_TRUE(sink.Contains("syntax error", engine::LogLevel::Error));
     sink.Clear();
     ASSERT_NE(PLConfig::Create(nullptr, log), nullptr);
     EXPECT_TRUE(sink.Contains("[Hubwork][CONFIG]", engine::LogLevel::Warning));

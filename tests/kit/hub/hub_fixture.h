@@ -18,6 +18,8 @@
 #include "engine/core/world.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/sdk/analytics_sdk.h"
+#include "engine/ui/ui_types.h"
+#include "kit/ads/ads_types.h"
 #include "kit/analytics/analytics_manager.h"
 #include "kit/analytics/analytics_types.h"
 #include "kit/analytics/attribution_types.h"
@@ -61,6 +63,8 @@ public:
         RegisterHubTypes(world.registry());
         RegisterAnalyticsTypes(world.registry());
         RegisterAttributionTypes(world.registry());
+        RegisterAdsTypes(world.registry());
+        engine::RegisterUiTypes(world.registry());
         RegisterServicesTypes(world.registry());
         RegisterI18nTypes(world.registry());
         world.registry().Register<RecordingMmp>("RecordingMmp").Rank(-15);
