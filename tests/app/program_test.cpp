@@ -153,6 +153,28 @@ TEST(Program, AutoplayStartsAtTheGivenLevelWithTheGivenHandsOpenOrNot) {
     std::filesystem::remove_all(dir);
 }
 
+// Each hand, forced on both arms, kills in a headless level: every power reaches the enemies in the real game.
+class EveryHand : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EveryHand, ForcedOnBothArmsItKillsInAHeadlessLevel) {
+    const std::string hand = GetParam();
+    const std::string dir = TempDir();
+    RunResult run = RunProgram("--headless --autoplay 1 --hands " + hand + "," + hand +
+                               " --seed 5 --log-level warning --data-dir " + dir);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::regex line("autoplay: level 1 (won|lost) after \\d+\\.\\d s, hands " + hand + "/" + hand +
+                          ", kills (\\d+), shots (\\d+)\n");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run.output, m, line)) << run.output;
+    EXPECT_GE(std::stoi(m[2].str()), 1) << run.output;
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, EveryHand,
+                         ::testing::Values("kraken", "crab", "werewolf", "ghost", "yeti", "demon", "witch", "wizard",
+                                           "gold", "robot", "satan", "zombie"),
+                         [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
+
 TEST(Program, AHandTheDataDoesNotHoldIsAClearErrorWithStatusTwo) {
     const std::string dir = TempDir();
     for (const char* hands : {"kraken,dragon", "0,1", "13,1"}) {

@@ -9,6 +9,9 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
+#include "game/powers/power.h"
+#include "game/powers/power_wizard.h"
+#include "game/powers/power_zombie.h"
 #include "player_fixture.h"
 
 using namespace engine;
@@ -114,5 +117,27 @@ TEST_F(PlayerTemplateTest, CameraSitsAtHeadHeightBehindLookingAheadAndDownWithTh
         const Vec3 elbow = camera->WorldToScreenPoint(arm->transform()->GetChild(0)->position());
         EXPECT_LT(elbow.y, 0);
         EXPECT_TRUE(elbow.x < 0 || elbow.x > w);
+    }
+}
+
+TEST_F(PlayerTemplateTest, EveryMutationHandCarriesAPowerAndTheLeftArmMirrorsTheWizardAndTheZombieThrow) {
+    for (Arm* arm : {armR, armL})
+        for (size_t i = 1; i < arm->hands.size(); ++i)
+            EXPECT_TRUE(Hand(*arm, i).GetComponent<Power>()) << arm->gameObject()->name() << " hand " << i;
+    auto* wizardR = Hand(*armR, 8).GetComponent<PowerWizard>();
+    auto* wizardL = Hand(*armL, 8).GetComponent<PowerWizard>();
+    ASSERT_TRUE(wizardR && wizardL);
+    EXPECT_GT(wizardR->transform()->lossyScale().x, 0);
+    EXPECT_LT(wizardL->transform()->lossyScale().x, 0) << "the left wizard turns its slashes' angles";
+    auto* zombieR = Hand(*armR, 12).GetComponent<PowerZombie>();
+    auto* zombieL = Hand(*armL, 12).GetComponent<PowerZombie>();
+    ASSERT_TRUE(zombieR && zombieL);
+    EXPECT_EQ(zombieR->scale, 1);
+    EXPECT_EQ(zombieL->scale, -1) << "the left arm throws a mirrored hand";
+    for (Arm* arm : {armR, armL}) {
+        auto* relay = arm->GetComponent<AnimationEvent>();
+        ASSERT_TRUE(relay) << "each arm relays its own clips' events";
+        EXPECT_EQ(relay->zombie.Get(), Hand(*arm, 12).GetComponent<PowerZombie>());
+        EXPECT_EQ(relay->wizard.Get(), Hand(*arm, 8).GetComponent<PowerWizard>());
     }
 }

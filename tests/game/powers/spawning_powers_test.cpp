@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/nav/nav_mesh_agent.h"
+#include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "game/enemies/enemy.h"
 #include "game/enemies/projectile.h"
@@ -20,6 +21,7 @@
 #include "game/powers/power_kraken.h"
 #include "game/powers/power_robot.h"
 #include "game/powers/power_satan.h"
+#include "game/powers/power_werewolf.h"
 #include "game/powers/power_witch.h"
 #include "game/powers/power_wizard.h"
 #include "game/powers/power_yeti.h"
@@ -320,6 +322,21 @@ TEST(Ghost, TheBlackHoleLiftsTheEnemiesAheadAndTheyVanishInAGhostPuff) {
     int puffs = 0;
     for (Transform* child : s.game->map()->transform()->children()) puffs += child->gameObject()->name() == "GhostPuff";
     EXPECT_EQ(puffs, 2);
+}
+
+TEST(Werewolf, TheScratchOfItsClipShakesTheCameraHard) {
+    PowerScene s;
+    GameObject* eye = s.world.CreateGameObject("Camera", s.cam->transform());
+    s.cam->plCamera = eye->AddComponent<Camera>();
+    PowerWerewolf* wolf = s.Show<PowerWerewolf>(WEREWOLF);
+    ASSERT_TRUE(wolf);
+    wolf->Action(true);
+    float farthest = 0;
+    for (int i = 0; i < 30; ++i) {
+        s.world.Frame();
+        farthest = std::max(farthest, glm::length(eye->transform()->localPosition()));
+    }
+    EXPECT_GT(farthest, 0.1f) << "heavier than the light shake";
 }
 
 // A relayed clip event reaches a power only while its hand is shown.
