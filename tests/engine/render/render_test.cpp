@@ -542,7 +542,9 @@ TEST(RenderSchedule, NeverMakesNoContextAndStillKnowsTheScreen) {
     settings.schedule = RenderSchedule::Never;
     RenderSystem render(world, settings);
     EXPECT_TRUE(render.ok());
-    if (!videoBefore) EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    if (!videoBefore) {
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    }
     auto* camera = world.CreateGameObject("Camera")->AddComponent<Camera>();
     EXPECT_EQ(Camera::Main(world), camera);
     EXPECT_EQ(camera->pixelWidth(), 64);
