@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include <malloc.h>
+
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -162,6 +164,10 @@ engine::World& Program::world() { return *parts_->world; }
 
 int Program::Load() {
     Parts& p = *parts_;
+    // Large blocks (a navmesh build's voxels, a level's load buffers) are mapped and given back when freed.
+    // Without a fixed threshold the allocator raises it after the first such free and keeps later ones in the
+    // heap, so the resident size would grow in steps with each new map.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     const std::string dataDir = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
     std::error_code ec;
     fs::create_directories(dataDir, ec);

@@ -28,7 +28,7 @@ while read -r b; do
     /^ *"label":/       { label = value($0) }
     /^ *"error_message":/ { error = value($0) }
     /^ *}/ {
-      if (name != "") {
+      if (name != "" && name !~ /_(stddev|cv)$/) {
         measured = fig ? figure + 0 : time; shown = fig ? label : unit
         if (error != "")     printf "  %-66s  %s\n", name, "ERROR: " error
         else if (has) {

@@ -211,27 +211,6 @@ void BM_HeapAllocationsPerFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HeapAllocationsPerFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 
-// A drawn frame of the first level at the program's window size (585 x 1266) on this machine's software GL:
-// the frame's simulation and its drawing, as a window runs them (without the present).
-void BM_DrawnLevelFrame(benchmark::State& state) {
-    SetEnvironment();
-    InProcessRun run(1, true);
-    engine::RenderSystem* render = run.ok ? run.program->world().Service<engine::RenderSystem>() : nullptr;
-    if (!render || !render->ok()) {
-        state.SkipWithError("no GL context");
-        return;
-    }
-    engine::World& world = run.program->world();
-    for (int i = 0; i < 400 && !world.quitRequested(); ++i) world.Frame(); // home, lab, into the level
-    for (auto _ : state) {
-        world.Frame();
-        render->Render();
-    }
-    state.counters["drawCalls"] = render->stats().drawCalls;
-    state.counters["triangles"] = render->stats().triangles;
-}
-BENCHMARK(BM_DrawnLevelFrame)->Unit(benchmark::kMillisecond)->Iterations(120);
-
 // Counts the levels the autoplay player starts (each builds or reuses its map's navmesh, with a log line).
 class LevelStarts final : public engine::LogSink {
 public:
@@ -274,6 +253,28 @@ void BM_MemoryAfterTenLevels(benchmark::State& state) {
     state.SetLabel("MB");
 }
 BENCHMARK(BM_MemoryAfterTenLevels)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Last: its GL context would stay in the memory figures of the benchmarks after it.
+// A drawn frame of the first level at the program's window size (585 x 1266) on this machine's software GL:
+// the frame's simulation and its drawing, as a window runs them (without the present).
+void BM_DrawnLevelFrame(benchmark::State& state) {
+    SetEnvironment();
+    InProcessRun run(1, true);
+    engine::RenderSystem* render = run.ok ? run.program->world().Service<engine::RenderSystem>() : nullptr;
+    if (!render || !render->ok()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    engine::World& world = run.program->world();
+    for (int i = 0; i < 400 && !world.quitRequested(); ++i) world.Frame(); // home, lab, into the level
+    for (auto _ : state) {
+        world.Frame();
+        render->Render();
+    }
+    state.counters["drawCalls"] = render->stats().drawCalls;
+    state.counters["triangles"] = render->stats().triangles;
+}
+BENCHMARK(BM_DrawnLevelFrame)->Unit(benchmark::kMillisecond)->Iterations(120);
 
 } // namespace
 

@@ -307,10 +307,10 @@ void SimulatedAdMediationSdk::HideBanner(std::string_view adUnitId) {
     banners_[std::string(adUnitId)].visible = false;
 }
 
-std::optional<std::string> SimulatedAdMediationSdk::shownBannerNetwork() const {
+const std::string* SimulatedAdMediationSdk::shownBannerNetwork() const {
     for (const auto& [id, b] : banners_)
-        if (b.created && b.visible && b.ad) return b.ad->networkName;
-    return std::nullopt;
+        if (b.created && b.visible && b.ad) return &b.ad->networkName;
+    return nullptr;
 }
 
 // --- consent and tools ----------------------------------------------------------------------------------------

@@ -78,8 +78,9 @@ public:
     // The autoplay viewer's decision for the ad on screen: true with the configured chance, once per ad.
     bool ViewerTaps();
 
-    // The banner on screen: its network, or nothing while none is shown or loaded.
-    std::optional<std::string> shownBannerNetwork() const;
+    // The banner on screen: its network's name (valid until the banners change), or null while none is shown
+    // or loaded.
+    const std::string* shownBannerNetwork() const;
     bool mediationDebuggerOpen() const { return debuggerOpen_; }
     void CloseMediationDebugger();
     // One line per ad unit: format, ad unit and its state ("loading", "ready", "no fill", "idle", "showing").

@@ -78,6 +78,7 @@ Button* SimulatedAdView::closeButton() const { return close_.Get(); }
 Button* SimulatedAdView::debuggerCloseButton() const { return debuggerClose_.Get(); }
 
 void SimulatedAdView::Build() {
+    bannerNetwork_.clear();
     GameObject* root = world_.CreateGameObject("SimulatedAdOverlay");
     world_.DontDestroyOnLoad(root);
     root->AddComponent<RectTransform>();
@@ -164,9 +165,13 @@ void SimulatedAdView::RefreshFullScreen() {
 }
 
 void SimulatedAdView::RefreshBanner() {
-    const std::optional<std::string> network = sdk_.shownBannerNetwork();
-    banner_->SetActive(network.has_value());
-    if (network) bannerText_->SetText("SIMULATED BANNER - " + *network);
+    const std::string* network = sdk_.shownBannerNetwork();
+    banner_->SetActive(network != nullptr);
+    // The text changes only with the network: no string is built in the frames between.
+    if (network && *network != bannerNetwork_) {
+        bannerNetwork_ = *network;
+        bannerText_->SetText("SIMULATED BANNER - " + *network);
+    }
 }
 
 void SimulatedAdView::RefreshDebugger() {

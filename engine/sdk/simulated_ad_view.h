@@ -4,6 +4,8 @@
 // button once the ad may close; a rewarded ad says when the reward is earned and that closing earlier forfeits
 // it), the banner at the bottom centre, and the mediation debugger. It only exists where the World has a
 // UiSystem, and draws only when the UI draws. Tapping the ad or the banner counts as a click.
+#include <string>
+
 #include "engine/core/object.h"
 
 namespace engine {
@@ -48,6 +50,7 @@ private:
     Ref<Button> close_;
     Ref<GameObject> banner_;
     Ref<Text> bannerText_;
+    std::string bannerNetwork_; // the network bannerText_ shows
     Ref<GameObject> debugger_;
     Ref<Text> debuggerText_;
     Ref<Button> debuggerClose_;

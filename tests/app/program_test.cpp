@@ -68,6 +68,9 @@ TEST(Program, HeadlessRunOfSixHundredFramesExitsCleanly) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("600 frames"), std::string::npos) << r.output;
     EXPECT_TRUE(std::filesystem::exists(dir + "/prefs.sqlite"));
+    // Nothing to save, so nothing is drawn: no GL context is made at all.
+    EXPECT_NE(r.output.find("nothing drawn (headless, no context)"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("llvmpipe"), std::string::npos) << r.output;
     std::filesystem::remove_all(dir);
 }
 

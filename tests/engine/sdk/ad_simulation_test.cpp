@@ -187,7 +187,8 @@ TEST_F(AdSim, BannerLoadsRefreshesAndItsRevenueReachesTheSubscribedAttributionSd
     sdk().CreateBanner("b", engine::BannerPosition::BottomCenter, false);
     sdk().ShowBanner("b");
     RunFor(0.6);
-    EXPECT_EQ(sdk().shownBannerNetwork(), std::optional<std::string>("Only Network"));
+    ASSERT_NE(sdk().shownBannerNetwork(), nullptr);
+    EXPECT_EQ(*sdk().shownBannerNetwork(), "Only Network");
     RunFor(30);
     EXPECT_EQ(banner.seen, (std::vector<std::string>{"loaded Only Network", "paid Only Network",
                                                      "loaded Only Network", "paid Only Network"}));
