@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,11 @@
 #include <unistd.h>
 
 #include "engine/anim/animator.h"
+#include "engine/audio/audio_source.h"
 #include "engine/assets/asset_database.h"
 #include "engine/assets/prefab.h"
 #include "engine/core/world.h"
+#include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/navigation_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/platform.h"
@@ -25,6 +28,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/render_types.h"
 #include "engine/tween/tween_system.h"
+#include "engine/ui/ui_types.h"
 #include "game/core/data_manager.h"
 #include "game/core/game.h"
 #include "game/core/resources_manager.h"
@@ -98,6 +102,8 @@ struct PowerLevel {
         engine::RegisterNavTypes(r);
         engine::RegisterAnimTypes(r);
         engine::RegisterRenderTypes(r);
+        engine::RegisterAudioTypes(r);
+        engine::RegisterUiTypes(r);
         Pellara::RegisterGameCoreTypes(r);
         Pellara::RegisterPlayerTypes(r);
         Pellara::RegisterLevelTypes(r);
@@ -109,8 +115,10 @@ struct PowerLevel {
         game = g->AddComponent<Pellara::Game>();
         g->AddComponent<Pellara::DataManager>();
         auto* resources = g->AddComponent<Pellara::ResourcesManager>();
-        engine::GameObject* p = engine::Instantiate(world, *db.Load<engine::Prefab>("Prefabs/Player/Player"));
+        std::shared_ptr<engine::Prefab> avatar = db.Load<engine::Prefab>("Prefabs/Player/Player");
+        engine::GameObject* p = avatar ? engine::Instantiate(world, *avatar) : nullptr;
         world.EndCreateBatch();
+        if (!p) throw std::runtime_error("powers_bench: the player template does not load: " + db.LastError());
         player = p->GetComponent<Pellara::Player>();
         for (const char* name : {"FxPuff", "GhostPuff", "ZombieHand", "FirePillar"})
             resources->templates.push_back({name, db.Load<engine::Prefab>(std::string("Prefabs/Fx/") + name)});
@@ -167,6 +175,7 @@ void PowersFireInALevel(benchmark::State& state) {
     PowerLevel level(static_cast<int>(state.range(0)));
     std::vector<double> samples;
     samples.reserve(200000);
+    int killed = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         level.Frame();
@@ -176,7 +185,10 @@ void PowersFireInALevel(benchmark::State& state) {
             level.step()->enemies.erase(std::remove_if(level.step()->enemies.begin(), level.step()->enemies.end(),
                                                        [](const engine::Ref<Pellara::Enemy>& e) { return !e || e->isDead(); }),
                                         level.step()->enemies.end());
-            while (level.Standing() < ENEMIES) level.Refill();
+            while (level.Standing() < ENEMIES) {
+                level.Refill();
+                ++killed;
+            }
             state.ResumeTiming();
         }
     }
@@ -184,6 +196,9 @@ void PowersFireInALevel(benchmark::State& state) {
     if (!samples.empty()) {
         state.counters["median_us"] = samples[samples.size() / 2];
         state.counters["p99_us"] = samples[samples.size() * 99 / 100];
+        // Enemies the power took out of the step per minute of game time: the powers did hit.
+        state.counters["budget"] = 100; // microseconds: a tenth of a millisecond per frame
+        state.counters["kills_per_min"] = killed * 3600.0 / static_cast<double>(samples.size());
     }
 }
 // The hand indices of the shipped arm: gold 9, robot 10, zombie 12.
