@@ -166,7 +166,8 @@ void SimulatedAdView::RefreshFullScreen() {
 
 void SimulatedAdView::RefreshBanner() {
     const std::string* network = sdk_.shownBannerNetwork();
-    banner_->SetActive(network != nullptr);
+    // A full-screen ad covers the banner, as on a phone.
+    banner_->SetActive(network != nullptr && !sdk_.shownAd());
     // The text changes only with the network: no string is built in the frames between.
     if (network && *network != bannerNetwork_) {
         bannerNetwork_ = *network;

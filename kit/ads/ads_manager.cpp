@@ -163,7 +163,8 @@ float AdsManager::GetInterstitialDelay() const {
         return customFirstInterDelayOverride >= 0 ? customFirstInterDelayOverride
                                                   : (config ? config->firstInterstitialDelay : 0.0f);
     if (delayInterstitialOverride >= 0) return delayInterstitialOverride;
-    return config ? config->InterstitialInterval : PLConfig().InterstitialInterval;
+    constexpr float kDefaultInterval = 20; // PLConfig's default, for a hub without a configuration
+    return config ? config->InterstitialInterval : kDefaultInterval;
 }
 
 bool AdsManager::ShouldUseFirstInterDelay() const {
@@ -315,7 +316,6 @@ bool AdsManager::ShowRewarded(std::function<void(bool)> action) {
         Sdk()->ShowAd(engine::AdFormat::Rewarded, GetRewardedKey());
         return true;
     }
-    _rewardedPending = true;
     RunRewardedCallback(false);
     return false;
 }

@@ -233,11 +233,17 @@ TEST_F(AdSim, TheOverlayMarksTheAdAsSimulatedAndOffersCloseOnlyWhenAllowed) {
     Make(Quick());
     ASSERT_NE(sims->adView(), nullptr);
     Ready();
+    sdk().CreateBanner("b", engine::BannerPosition::BottomCenter, false);
+    sdk().ShowBanner("b");
     sdk().LoadAd(AdFormat::Interstitial, "i");
     RunFor(1.1);
+    engine::GameObject* bannerView = world.FindGameObject("SimulatedAdOverlay/Banner");
+    ASSERT_NE(bannerView, nullptr);
+    EXPECT_TRUE(bannerView->activeSelf());
     sdk().ShowAd(AdFormat::Interstitial, "i");
     world.Frame();
     world.Frame();
+    EXPECT_FALSE(bannerView->activeSelf()) << "the full-screen ad covers the banner";
     engine::GameObject* overlay = world.FindGameObject("SimulatedAdOverlay");
     ASSERT_NE(overlay, nullptr);
     std::string texts;
@@ -254,6 +260,19 @@ TEST_F(AdSim, TheOverlayMarksTheAdAsSimulatedAndOffersCloseOnlyWhenAllowed) {
     world.Frame();
     EXPECT_FALSE(sdk().shownAd());
     EXPECT_FALSE(close->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(bannerView->activeSelf());
     EXPECT_EQ(inter.seen.back(), "hidden Only Network");
+
+    sdk().ShowMediationDebugger();
+    world.Frame();
+    engine::Button* done = sims->adView()->debuggerCloseButton();
+    ASSERT_TRUE(done->gameObject()->activeInHierarchy());
+    texts.clear();
+    for (engine::Text* t : overlay->GetComponentsInChildren<engine::Text>()) texts += t->text() + "|";
+    EXPECT_NE(texts.find("INTER/i: idle"), std::string::npos) << texts;
+    done->onClick.Invoke(world.registry(), world.log());
+    world.Frame();
+    EXPECT_FALSE(sdk().mediationDebuggerOpen());
+    EXPECT_FALSE(done->gameObject()->activeInHierarchy());
     sims.reset(); // the overlay goes before the UI
 }

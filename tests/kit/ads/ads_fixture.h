@@ -1,6 +1,7 @@
 #pragma once
-// The ads manager on a hub object, as the template makes it, against a scripted ad mediation SDK: the test says
-// when the SDK is initialised, which ads are loaded, and raises every format event itself. A fake real clock
+// The ads manager on a hub object, as the template makes it (with the sound manager playing the shipped music on
+// a silent audio system), against a scripted ad mediation SDK: the test says when the SDK is initialised, which
+// ads are loaded, and raises every format event itself. A fake real clock
 // advances in frames of 0.25 s of real time (exact in binary), so intervals land on known frames.
 #include <gtest/gtest.h>
 
@@ -14,6 +15,11 @@
 #include <variant>
 #include <vector>
 
+#include "engine/assets/asset_database.h"
+#include "engine/assets/prefab.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/player_prefs.h"
@@ -29,6 +35,10 @@
 #include "kit/hub/pl_config.h"
 #include "kit/hub/pl_data_manager.h"
 #include "kit/hub/pl_manager.h"
+#include "kit/services/i18n_types.h"
+#include "kit/services/services_types.h"
+#include "kit/services/sound_manager.h"
+#include "shared/store/a_resources_manager.h"
 #include "shared/store/a_data_manager.h"
 #include "tests/support/scripted_ad_sdk.h"
 
@@ -85,6 +95,7 @@ protected:
         config->AndroidRewarded = "rewarded-key";
         config->AndroidBanner = "banner-key";
         config->MmpTenjin = false;
+        config->SoundMusic = true;
         AdsManager::DATA_PRIVACY_URL = "https://pellara.example/privacy-policy";
         MakeWorld();
     }
@@ -105,15 +116,28 @@ protected:
         world->SetService<engine::Platform>(platform.get());
         world->SetService<engine::AdMediationSdk>(&sdk);
         world->SetService<engine::AnalyticsSdk>(&analyticsSdk);
+        db = std::make_unique<engine::AssetDatabase>(std::string(PELLARA_SOURCE_DIR) + "/assets", world->log());
+        engine::RegisterStandardLoaders(*db);
+        engine::RegisterAudioLoaders(*db);
+        world->SetService<engine::AssetDatabase>(db.get());
+        Pellara::AResourcesManager::Bind(db.get(), &world->log());
+        engine::AudioSettings audioSettings;
+        audioSettings.silent = true;
+        audio = std::make_unique<engine::AudioSystem>(*world, audioSettings);
+        engine::RegisterAudioTypes(world->registry());
         RegisterHubTypes(world->registry());
         RegisterAnalyticsTypes(world->registry());
         RegisterAttributionTypes(world->registry());
         engine::RegisterUiTypes(world->registry());
         RegisterAdsTypes(world->registry());
+        RegisterServicesTypes(world->registry());
         config->SetLog(&world->log());
     }
     void EndWorld() {
         world->Quit();
+        audio.reset();
+        Pellara::AResourcesManager::Bind(nullptr, nullptr);
+        db.reset();
         world->log().RemoveSink(&sink);
         config->SetLog(nullptr);
         world.reset();
@@ -136,6 +160,8 @@ protected:
         data = go->AddComponent<PLDataManager>();
         analytics = go->AddComponent<AnalyticsManager>();
         mmp = go->AddComponent<MmpManager>();
+        sound = go->AddComponent<SoundManager>();
+        sound->pfSoundElement = db->Load<engine::Prefab>("Prefabs/Kit/SoundElement");
         cover = world->CreateGameObject("Cover", go->transform())->AddComponent<engine::Image>();
         strip = world->CreateGameObject("Strip", go->transform())->AddComponent<engine::Image>();
         ads = go->AddComponent<AdsManager>();
@@ -194,11 +220,21 @@ protected:
             if (k == key) return n;
         return 0;
     }
+    void StartMusic() {
+        sound->PlayMusic("Music");
+        ASSERT_TRUE(MusicPlaying());
+    }
+    bool MusicPlaying() const {
+        const engine::AudioSource* music = sound->GetMusicAudiosource();
+        return music && music->isPlaying();
+    }
     static bool Shown(const engine::Component* c) { return c && c->gameObject()->activeSelf(); }
 
     FakeClock clock;
     engine::Log storeLog;
     std::unique_ptr<engine::World> world;
+    std::unique_ptr<engine::AssetDatabase> db;
+    std::unique_ptr<engine::AudioSystem> audio;
     engine::MemorySink sink;
     std::filesystem::path dir;
     std::unique_ptr<engine::PlayerPrefs> prefs;
@@ -211,6 +247,7 @@ protected:
     PLDataManager* data = nullptr;
     AnalyticsManager* analytics = nullptr;
     MmpManager* mmp = nullptr;
+    SoundManager* sound = nullptr;
     AdsManager* ads = nullptr;
     engine::Image* cover = nullptr;
     engine::Image* strip = nullptr;

@@ -172,7 +172,9 @@ TEST_F(AdsKit, AFullScreenAdPausesTheGameAndReportsItsLife) {
         sdk.FinishInitialization();
         sdk.Loaded(AdFormat::Interstitial);
         world->time().SetTimeScale(0.5f);
+        StartMusic();
         ASSERT_TRUE(AskInterstitial());
+        EXPECT_FALSE(MusicPlaying());
         sdk.Displayed(AdFormat::Interstitial);
         EXPECT_TRUE(ads->IsInterstitialOrRewardedVisible());
         EXPECT_FLOAT_EQ(world->time().timeScale, pauseGame ? 0.0f : 0.5f);
@@ -182,6 +184,7 @@ TEST_F(AdsKit, AFullScreenAdPausesTheGameAndReportsItsLife) {
         sdk.Hidden(AdFormat::Interstitial);
         EXPECT_FALSE(ads->IsInterstitialOrRewardedVisible());
         EXPECT_FLOAT_EQ(world->time().timeScale, 0.5f);
+        EXPECT_TRUE(MusicPlaying());
         EXPECT_EQ(ran, 1);
         sdk.Hidden(AdFormat::Interstitial); // a stray second event runs nothing again
         EXPECT_EQ(ran, 1);
@@ -227,12 +230,14 @@ TEST_F(AdsKit, DisplayFailureRunsTheContinuationOnceAndLoadsAgain) {
         sdk.FinishInitialization();
         sdk.Loaded(c.format);
         world->time().SetTimeScale(1);
+        StartMusic();
         int runs = 0;
         std::optional<bool> granted;
         if (c.format == AdFormat::Interstitial)
             ASSERT_TRUE(ads->ShowInterstitial([&] { ++runs; }, 0));
         else
             ASSERT_TRUE(ads->ShowRewarded([&](bool ok) { ++runs, granted = ok; }));
+        EXPECT_FALSE(MusicPlaying());
         const size_t loadsBefore = sdk.Count(sdk.loads, c.format);
         if (c.displayedFirst) sdk.Displayed(c.format);
         sdk.DisplayFailed(c.format);
@@ -241,6 +246,7 @@ TEST_F(AdsKit, DisplayFailureRunsTheContinuationOnceAndLoadsAgain) {
             EXPECT_EQ(granted, std::optional<bool>(false));
         }
         EXPECT_FALSE(Shown(cover));
+        EXPECT_TRUE(MusicPlaying());
         EXPECT_FALSE(ads->IsInterstitialOrRewardedVisible());
         EXPECT_FLOAT_EQ(world->time().timeScale, 1.0f);
         EXPECT_EQ(sdk.Count(sdk.loads, c.format), loadsBefore + 1);
@@ -276,7 +282,9 @@ TEST_F(AdsKit, RewardedGrantsOnlyAfterTheRewardEvent) {
     StartReady();
     std::vector<bool> results;
     auto record = [&](bool ok) { results.push_back(ok); };
-    EXPECT_FALSE(ads->ShowRewarded(record)); // nothing loaded: false at once
+    StartMusic();
+    EXPECT_FALSE(ads->ShowRewarded(record)); // nothing loaded: false at once, the music plays on
+    EXPECT_TRUE(MusicPlaying());
     sdk.Loaded(AdFormat::Rewarded);
     ASSERT_TRUE(ads->ShowRewarded(record));
     sdk.Displayed(AdFormat::Rewarded);
@@ -408,6 +416,31 @@ TEST_F(AdsKit, PrivacyGoesThroughTheConsentFlowOnlyInTheConsentRegion) {
 
     ads->ShowMediationDebugger();
     EXPECT_EQ(sdk.debuggerCalls, 1);
+}
+
+} // namespace ads_test
+
+namespace ads_test {
+
+// The shipped hub template and configuration: the ads manager with its two images, all three formats on.
+TEST_F(AdsKit, TheShippedTemplateStartsEveryFormat) {
+    RegisterHubLoaders(*db);
+    RegisterI18nTypes(world->registry());
+    PLManager* shipped = PLBootstrapper::ExecutePLManager(*world);
+    ASSERT_NE(shipped, nullptr);
+    AdsManager* manager = shipped->adsManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(manager->iInterstitial && manager->iBanner);
+    EXPECT_FALSE(manager->iBanner->gameObject()->activeSelf());
+    EXPECT_FALSE(shipped->plConfig->AndroidInterstitial.empty());
+    EXPECT_TRUE(manager->dataPrivacyUrl.ends_with("/privacy-policy")) << manager->dataPrivacyUrl;
+    Frames(1);
+    EXPECT_EQ(sdk.initializeCalls, 1);
+    sdk.FinishInitialization();
+    EXPECT_TRUE(manager->isEnableInterstitial() && manager->isEnableRewarded() && manager->isEnableBanner());
+    EXPECT_TRUE(manager->iBanner->gameObject()->activeSelf());
+    EXPECT_FLOAT_EQ(manager->iBanner->color().a, 1.0f);
+    EXPECT_TRUE(shipped->mmpManager()->IsInit());
 }
 
 } // namespace ads_test
