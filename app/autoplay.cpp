@@ -28,6 +28,7 @@
 #include "game/ui/menu_lose.h"
 #include "game/ui/menu_unlock.h"
 #include "game/ui/menu_win.h"
+#include "kit/services/pl_rate_popup.h"
 
 namespace pellara_app {
 
@@ -112,6 +113,12 @@ struct Autoplay::Impl {
 
     engine::InputSystem* input() const { return world.Service<engine::InputSystem>(); }
     double now() const { return world.time().unscaledTime; }
+
+    // The rating popup's close button while the popup shows, else null.
+    static engine::Selectable* RatePopupClose(const Pellara::MenuHome& home) {
+        const Pellara::Hubwork::PLRatePopup* popup = home.ratePopup.Get();
+        return popup && popup->gameObject()->activeInHierarchy() ? popup->_bStarClose.Get() : nullptr;
+    }
 
     // Taps the middle of a visible, interactable button; one tap at a time.
     bool Press(engine::Selectable* button) {
@@ -359,7 +366,8 @@ struct Autoplay::Impl {
         bool moving = false;
         switch (now) {
         case Pellara::States::Home:
-            moving = game->menuHome && Press(game->menuHome->bPlay.Get());
+            // From level 4 the rating popup may stand over the screen: the player declines it.
+            moving = game->menuHome && (Press(RatePopupClose(*game->menuHome)) || Press(game->menuHome->bPlay.Get()));
             break;
         case Pellara::States::Lab:
             moving = game->menuLab && Lab(*game->menuLab);

@@ -1,10 +1,10 @@
 #pragma once
 // The autoplay player: plays levels through the real screens, as a person would, with injected touches:
-// Play at home; in the lab it walks the row of capsules and takes one hand for each arm; during play it drags
-// one finger to bring the closest enemy in front of the arms, at a finger's speed and after a moment to react,
-// and taps a power button when the enemy is in its sights; then Retry or Next. A full-screen ad is watched to its
-// end on the run's clock (sometimes tapped, as the simulation's settings say) and closed with its close button.
-// It prints one line per level:
+// Play at home (declining the rating popup); in the lab it walks the row of capsules and takes one hand for each
+// arm; during play it drags one finger to bring the closest enemy in front of the arms, at a finger's speed and
+// after a moment to react, and taps a power button when the enemy is in its sights; then Retry or Next. A
+// full-screen ad is watched to its end on the run's clock (sometimes tapped, as the simulation's settings say)
+// and closed with its close button. It prints one line per level:
 //   autoplay: level N won|lost after S s, hands RIGHT/LEFT, kills K, shots F
 // (S seconds of game time in play, K enemies gone from the level's steps, F power buttons fired) and asks the
 // program to stop after the last one.

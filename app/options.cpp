@@ -45,6 +45,7 @@ std::string UsageText() {
            "  --assets DIR          the assets folder\n"
            "  --frames N            stop after N frames\n"
            "  --screenshot FILE     write the last frame to FILE (.png); headless, the one frame drawn\n"
+           "  --input-script FILE   play the taps and checks of FILE into the run (see the README)\n"
            "  --api-base URL        base address of the games API (ends in /v)\n"
            "  --log-level L         info, warning or error\n"
            "  --dev-build           a test build: keeps diagnostic switches, honours a forced A/B sample\n"
@@ -108,6 +109,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             if (!value(o.screenshot)) return r;
             if (!EndsWith(o.screenshot, ".png")) {
                 r.error = "option --screenshot needs a file name ending in .png, not '" + o.screenshot + "'";
+                return r;
+            }
+        } else if (a == "--input-script") {
+            if (!value(o.inputScript)) return r;
+            if (o.inputScript.empty()) {
+                r.error = "option --input-script needs a file";
                 return r;
             }
         } else if (a == "--api-base") {

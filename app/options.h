@@ -14,6 +14,7 @@ struct Options {
     std::string assetsDir;      // empty: found next to the program
     int frames = 0;             // 0: run until quit
     std::string screenshot;     // PNG written from the last frame
+    std::string inputScript;    // touches and checks played into the run (app/input_script.h); empty: none
     std::string apiBase;        // games API base address; empty: the configuration's
     std::string logLevel = "info";
     bool devBuild = false;

@@ -15,6 +15,7 @@
 
 #include "app/autoplay.h"
 #include "app/file_log_sink.h"
+#include "app/input_script.h"
 #include "app/hand_names.h"
 #include "app/type_setup.h"
 #include "engine/anim/animator.h"
@@ -132,7 +133,9 @@ struct Program::Parts {
     std::unique_ptr<engine::UiSystem> ui;
     std::unique_ptr<engine::SdkSimulations> sdks;
     engine::RenderSchedule renderSchedule = engine::RenderSchedule::EachFrame;
-    std::unique_ptr<Autoplay> autoplay; // first to go
+    // The players of the run go first (they hook into the world's frame).
+    std::unique_ptr<InputScript> script;
+    std::unique_ptr<Autoplay> autoplay;
 };
 
 void InstallSignalHandlers() {
@@ -313,6 +316,13 @@ int Program::Load() {
         play.hands = hands;
     }
     if (options_.autoplay > 0) p.autoplay = std::make_unique<Autoplay>(world, play);
+    if (!options_.inputScript.empty()) {
+        p.script = std::make_unique<InputScript>(world, options_.inputScript);
+        if (!p.script->ok()) {
+            std::fprintf(stderr, "pellara: %s\n", p.script->error().c_str());
+            return 1;
+        }
+    }
     return 0;
 }
 
@@ -343,6 +353,7 @@ int Program::Run() {
     Parts& p = *parts_;
     engine::World& world = *p.world;
     std::unique_ptr<Autoplay>& autoplay = p.autoplay;
+    std::unique_ptr<InputScript>& script = p.script;
     const auto start = std::chrono::steady_clock::now();
     int frames = 0;
     PauseSignals pauseSignals;
@@ -361,11 +372,11 @@ int Program::Run() {
             brokenDataFound = true;
             break;
         }
-        if (options_.frames == 0 && options_.headless && options_.autoplay == 0) break;
+        if (options_.frames == 0 && options_.headless && options_.autoplay == 0 && !script) break;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     int status = brokenDataFound ? 1 : 0;
-    if (autoplay && autoplay->stuck()) status = 1;
+    if ((autoplay && autoplay->stuck()) || (script && script->failed())) status = 1;
     if (!options_.screenshot.empty()) {
         // Headless, the last frame is drawn only now: the world stands as that frame's Render phase saw it.
         if (p.renderSchedule == engine::RenderSchedule::OnRequest && frames > 0) p.render->Render();
@@ -377,6 +388,7 @@ int Program::Run() {
         }
     }
     autoplay.reset();
+    script.reset();
     world.Quit();
     p.prefs->Close();
     std::printf("pellara: %d frames, %.4f ms per frame\n", frames, frames ? seconds * 1000.0 / frames : 0.0);

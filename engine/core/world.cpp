@@ -159,6 +159,9 @@ void World::DeliverAwakeEnable(std::vector<Component*>& components) {
 void World::OnEnabledChanged(Component& c) {
     if (!c.owner_->activeInHierarchy()) return;
     if (c.enabled_ && !c.enableSent_) {
+        // Enabled by another component's OnDisable while its object goes: it stays down, or it would be
+        // registered again (with a renderer, a crowd, ...) after its own OnDisable had taken it out.
+        if (c.owner_->destroying_) return;
         if (batchDepth_ > 0) {
             batch_.push_back(&c);
             return;

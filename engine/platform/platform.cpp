@@ -125,16 +125,34 @@ bool IsCanonicalUuid(std::string_view text) {
     return true;
 }
 
-bool IsOpenableUrl(std::string_view url) {
-    std::string lower;
-    for (char c : url.substr(0, 8)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    size_t schemeLength = lower.rfind("https://", 0) == 0 ? 8 : lower.rfind("http://", 0) == 0 ? 7 : 0;
-    if (schemeLength == 0 || url.size() == schemeLength) return false;
-    // Whitespace and control characters have no place in an address and could confuse the opener.
-    return std::none_of(url.begin(), url.end(), [](char c) {
+// The store's web address that stands in on the desktop for a "market:" address (the store app's scheme).
+constexpr std::string_view kMarketScheme = "market:";
+constexpr std::string_view kStoreWebPrefix = "https://play.google.com/store/apps/";
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    return true;
+}
+
+// What the desktop opens for `url`: http and https addresses as they are, a store address as the store's web
+// page; empty for every other scheme, an address without anything after its scheme, or one holding whitespace
+// or control characters (they have no place in an address and could confuse the opener).
+std::string DesktopAddress(std::string_view url) {
+    const bool controls = std::any_of(url.begin(), url.end(), [](char c) {
         unsigned char u = static_cast<unsigned char>(c);
         return u <= 0x20 || u == 0x7f;
     });
+    if (controls) return {};
+    for (std::string_view web : {std::string_view("https://"), std::string_view("http://")})
+        if (StartsWithNoCase(url, web)) return url.size() > web.size() ? std::string(url) : std::string();
+    if (StartsWithNoCase(url, kMarketScheme)) {
+        std::string_view rest = url.substr(kMarketScheme.size());
+        if (rest.starts_with("//")) rest.remove_prefix(2);
+        return rest.empty() ? std::string() : std::string(kStoreWebPrefix) + std::string(rest);
+    }
+    return {};
 }
 
 std::string Printable(std::string_view text) {
@@ -311,11 +329,11 @@ void Platform::RequestAdvertisingId(std::function<void(const AdvertisingIdAnswer
 
 bool Platform::OpenUrl(std::string_view url) {
     Impl& m = *impl_;
-    if (!IsOpenableUrl(url)) {
-        m.Warn("Platform: refused to open \"" + Printable(url) + "\": only http and https addresses are opened");
+    const std::string text = DesktopAddress(url);
+    if (text.empty()) {
+        m.Warn("Platform: refused to open \"" + Printable(url) + "\": only http, https and market addresses are opened");
         return false;
     }
-    std::string text(url);
     bool started = m.settings.launcher ? m.settings.launcher("xdg-open", {text}) : m.SpawnOpener(text);
     if (!started) m.Warn("Platform: could not start xdg-open for \"" + Printable(url) + "\"");
     return started;

@@ -97,8 +97,9 @@ public:
     // keeps a random UUID in the data folder, standing in for the phone's advertising identifier.
     void RequestAdvertisingId(std::function<void(const AdvertisingIdAnswer&)> done);
 
-    // Opens an http or https address in the desktop's browser (xdg-open, without a shell). Anything else is
-    // refused and logged; false when refused or when the opener could not start.
+    // Opens an http or https address in the desktop's browser (xdg-open, without a shell); a store address
+    // ("market://details?id=<package>") opens the store's web page for it. Every other scheme is refused with
+    // a logged warning; false when refused or when the opener could not start.
     bool OpenUrl(std::string_view url);
 
     // The quit request: set by the window's close or the game; the frame loop ends when it reads true.

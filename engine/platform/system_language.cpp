@@ -14,7 +14,7 @@ struct KnownLanguage {
 };
 
 // Codes that name the same language share a name; the first spelling of each is the current ISO code.
-constexpr std::array<KnownLanguage, 47> kLanguages = {{
+constexpr std::array<KnownLanguage, 48> kLanguages = {{
     {"af", "Afrikaans"}, {"ar", "Arabic"},     {"eu", "Basque"},     {"be", "Belarusian"},
     {"bg", "Bulgarian"}, {"ca", "Catalan"},    {"zh", "Chinese"},    {"cs", "Czech"},
     {"da", "Danish"},    {"nl", "Dutch"},      {"en", "English"},    {"et", "Estonian"},
@@ -26,7 +26,7 @@ constexpr std::array<KnownLanguage, 47> kLanguages = {{
     {"pl", "Polish"},    {"pt", "Portuguese"}, {"ro", "Romanian"},   {"ru", "Russian"},
     {"sh", "Serbo-Croatian"}, {"sr", "Serbo-Croatian"}, {"hr", "Serbo-Croatian"}, {"bs", "Serbo-Croatian"},
     {"sk", "Slovak"},    {"sl", "Slovenian"},  {"es", "Spanish"},    {"sv", "Swedish"},
-    {"th", "Thai"},      {"tr", "Turkish"},    {"uk", "Ukrainian"},
+    {"th", "Thai"},      {"tr", "Turkish"},    {"uk", "Ukrainian"},  {"vi", "Vietnamese"},
 }};
 
 std::string Lower(std::string_view text) {

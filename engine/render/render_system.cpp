@@ -23,6 +23,17 @@ using namespace render_detail;
 
 // --- start and shutdown ------------------------------------------------------------------------------------
 
+void FitToDisplay(int width, int height, int displayWidth, int displayHeight, int& outWidth, int& outHeight) {
+    outWidth = width;
+    outHeight = height;
+    if (width <= 0 || height <= 0 || displayWidth <= 0 || displayHeight <= 0) return;
+    // A margin for the window's frame and title bar, so the whole window shows.
+    constexpr double kFrameShare = 0.94;
+    const double scale = std::min(displayWidth * kFrameShare / width, displayHeight * kFrameShare / height);
+    outWidth = std::max(1, static_cast<int>(width * scale));
+    outHeight = std::max(1, static_cast<int>(height * scale));
+}
+
 void RenderSystem::Impl::Fail(const std::string& message) {
     error = message;
     ok = false;
@@ -54,8 +65,14 @@ bool RenderSystem::Impl::Start() {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (headless) flags |= SDL_WINDOW_HIDDEN;
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                              flags);
+    int windowWidth = width, windowHeight = height;
+    if (!headless && settings.fitToDisplay) {
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+            FitToDisplay(width, height, usable.w, usable.h, windowWidth, windowHeight);
+    }
+    window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth,
+                              windowHeight, flags);
     if (!window) {
         Fail(std::string("cannot create the window (") + SDL_GetCurrentVideoDriver() + "): " + SDL_GetError());
         return false;

@@ -39,14 +39,21 @@ enum class RenderSchedule {
 };
 
 struct RenderSettings {
-    int width = 585;   // pixels; portrait by default
+    int width = 585;   // pixels; portrait by default (9:19.5); offscreen, the target's size
     int height = 1266; // pixels
+    // A window becomes the largest size of the same shape that fits the usable area of the display it opens on
+    // (with room for its frame); offscreen targets keep width x height.
+    bool fitToDisplay = true;
     bool resizable = true;
     std::string title = "Pellara";
     bool headless = false; // offscreen driver and target, no visible window
     bool vsync = true;     // windowed only
     RenderSchedule schedule = RenderSchedule::EachFrame; // headless only
 };
+
+// The largest width x height of the shape of `width` x `height` that fits a display of the given size with room
+// for a window frame (the size itself when any size is not positive). Exposed for tests.
+void FitToDisplay(int width, int height, int displayWidth, int displayHeight, int& outWidth, int& outHeight);
 
 struct FogSettings {
     bool enabled = false;

@@ -41,7 +41,7 @@ void Toggle::Apply(bool on, bool notify) {
     }
     const bool changed = on != isOn_;
     isOn_ = on;
-    if (Graphic* check = graphic.Get()) check->SetWidgetAlpha(on ? 1.0f : 0.0f);
+    if (Graphic* check = graphic.Get()) check->SetWidgetAlpha(CheckAlpha(on));
     if (!changed) return;
     if (on)
         if (ToggleGroup* g = group_.Get()) g->NotifyToggleOn(this);

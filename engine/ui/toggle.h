@@ -2,7 +2,8 @@
 // Toggle: an on/off switch. A click flips `isOn`; `graphic` (the check mark) is shown (widget alpha 1) when on
 // and hidden (0) when off. SetIsOn fires onValueChanged(isOn) only when the value changes; the graphic is
 // updated before the listeners run. In a ToggleGroup at most one member is on: turning one on turns the
-// others off; with `allowSwitchOff` false the last one on cannot be clicked off.
+// others off; with `allowSwitchOff` false the last one on cannot be clicked off. Kits may derive their own
+// switches from it (a switch whose mark means "off").
 #include <vector>
 
 #include "engine/ui/selectable.h"
@@ -11,7 +12,7 @@ namespace engine {
 
 class ToggleGroup;
 
-class Toggle final : public Selectable, public IPointerClickHandler {
+class Toggle : public Selectable, public IPointerClickHandler {
 public:
     Ref<Graphic> graphic;
     UiEvent<bool> onValueChanged;
@@ -26,6 +27,10 @@ public:
     void OnEnable() override;
     void OnDestroy() override;
     void OnPointerClick(PointerEventData& data) override;
+
+protected:
+    // Opacity of the check graphic for a switch that is `on`: 1 on, 0 off. A derived switch may invert it.
+    virtual float CheckAlpha(bool on) const { return on ? 1.0f : 0.0f; }
 
 private:
     void Apply(bool on, bool notify);

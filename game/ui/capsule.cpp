@@ -28,7 +28,7 @@ void Capsule::OnEnable() {
 
 void Capsule::Start() {
     _animator = GetComponentInChildren<engine::Animator>(true);
-    if (tLock) tLock->SetText("Level\n" + std::to_string(unlockLevel));
+    ShowPattern(tLock.Get(), {std::to_string(unlockLevel)});
     const std::string key = LOCKED_KEY + std::to_string(ID);
     if (!ADataManager::HasKey(key)) ADataManager::SetBool(key, isReward);
     isReward = ADataManager::GetBool(key);

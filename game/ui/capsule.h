@@ -5,7 +5,10 @@
 // ID in the store). A bought skin ("SKIN" + ID) gives its hole the resources' capsule skin material.
 //
 // The lab room is 3D: the symbol and the hole are renderers (the symbol's material instance is tinted), the ad
-// badge is an object shown or hidden, and the lock label is a UI text that a room may leave unset.
+// badge is an object shown or hidden, and the lock label is a UI text that a room may leave unset (the lab
+// screen then shows the lock of the capsule in front).
+#include <string>
+
 #include "engine/core/math.h"
 #include "game/core/pl_behaviour.h"
 
@@ -36,6 +39,8 @@ public:
     bool isReward = false;
     // Can never be chosen.
     bool isFake = false;
+    // Translation key of the hand's name ("KRAKEN"), shown by the lab screen.
+    std::string handName;
     engine::Ref<engine::GameObject> iAd;
     engine::Ref<engine::Text> tLock;
     engine::Ref<engine::Renderer> iSymbol;
@@ -47,7 +52,7 @@ public:
     void Awake() override;
     // The lock is evaluated again every time the room shows.
     void OnEnable() override;
-    // The lock label's text; the stored paid flag (first sight stores the scene's value) and the badge.
+    // The lock label's text (the translated pattern "Level\n{0}"); the stored paid flag (first sight stores the scene's value) and the badge.
     void Start() override;
     // Taken: free for good from now on; animator trigger "Chosen".
     void Chosen();

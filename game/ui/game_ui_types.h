@@ -1,14 +1,15 @@
 #pragma once
 // Registers the screens and the lab capsule with their data fields and named methods:
-//   MenuHome    "bPlay", "bSetting", "tLevel"
+//   MenuHome    "bPlay", "bSetting", "tLevel", "ratePopup"
 //   MenuGame    "bBack", "BPowerLeft", "BPowerRight", "lockButtons", "tuto", "CTA", "moveFaster",
 //               "coinIndicatorTransforms", "tLevel"; CloseTuto
 //   MenuLose    "bRetry"            MenuWin  "bNext"
 //   MenuLab     "bPlay", "bChoice", "bUnlock", "bUnlockMoney", "bNext", "bPrevious", "bReset", "bPreviousHands",
-//               "tPrice", "tPriceAd", "tMoney", "capsulesParent"; UsableButtons, LabEnd, NextCapsule,
-//               PreviousCapsule, Reset, ShowCapsuleRoom, PreviousHands, Play
+//               "tPrice", "tPriceAd", "tMoney", "capsulesParent", "bSkin", "tSkinPrice", "iLock", "tCapsuleName",
+//               "tCapsuleLock", "tLockReason"; UsableButtons, LabEnd, NextCapsule, PreviousCapsule, Reset,
+//               ShowCapsuleRoom, PreviousHands, SkinPressed, UnlockSkin, Play
 //   MenuUnlock  "iFill", "tFill", "bNext", "icon", "percent"; HideNextBt
-//   Capsule     "ID", "price", "skinPrice", "unlockLevel", "isReward", "isFake", "iAd", "tLock", "iSymbol",
+//   Capsule     "ID", "price", "skinPrice", "unlockLevel", "isReward", "isFake", "handName", "iAd", "tLock", "iSymbol",
 //               "hole"; Chosen, SetSkinColor
 // Call after RegisterGameCoreTypes (the screens derive from AMenu).
 namespace engine {

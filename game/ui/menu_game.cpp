@@ -25,7 +25,7 @@ void MenuGame::UnlockAction(bool mode) { SetShown(mode ? BPowerRight.Get() : BPo
 void MenuGame::CloseTuto() { SetShown(tuto.Get(), false); }
 
 void MenuGame::OnEnable() {
-    if (tLevel && DATAMANAGER) tLevel->SetText("Level " + std::to_string(DATAMANAGER->GetLevel()));
+    if (DATAMANAGER) ShowPattern(tLevel.Get(), {std::to_string(DATAMANAGER->GetLevel())});
 }
 
 void MenuGame::Start() {

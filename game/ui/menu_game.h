@@ -33,7 +33,7 @@ public:
     engine::Ref<engine::GameObject> moveFaster;
     // Screen-edge indicators (x in screen pixels), animated by the map towards nearby coin crates.
     std::vector<engine::Ref<engine::Transform>> coinIndicatorTransforms;
-    // "Level N" at the top centre; optional.
+    // "Level N" at the top centre, from the translated pattern of the label ("Level {0}"); optional.
     engine::Ref<engine::Text> tLevel;
 
     // Fires the arm's current power with `mode` (false left, true right) unless lockButtons; nothing without one.

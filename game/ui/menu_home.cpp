@@ -8,12 +8,13 @@
 #include "game/level/map.h"
 #include "game/player/player.h"
 #include "game/ui/menu_services.h"
+#include "kit/services/pl_rate_popup.h"
 
 namespace Pellara {
 
 void MenuHome::Display() {
     AMenu::Display();
-    if (DATAMANAGER && DATAMANAGER->GetLevel() >= RATE_POPUP_LEVEL && ratePopupShow) ratePopupShow(-1);
+    if (DATAMANAGER && DATAMANAGER->GetLevel() >= RATE_POPUP_LEVEL && ratePopup) ratePopup->Show(-1);
 }
 
 void MenuHome::OnRatePopupComplete(bool ok) {
@@ -21,7 +22,7 @@ void MenuHome::OnRatePopupComplete(bool ok) {
 }
 
 void MenuHome::OnEnable() {
-    if (tLevel && DATAMANAGER) tLevel->SetText("Level " + std::to_string(DATAMANAGER->GetLevel()));
+    if (DATAMANAGER) ShowPattern(tLevel.Get(), {std::to_string(DATAMANAGER->GetLevel())});
 }
 
 void MenuHome::Start() {
@@ -30,6 +31,10 @@ void MenuHome::Start() {
         if (GAME) GAME->SetState(States::Lab);
     });
     if (bSetting) bSetting->onClick.AddListener([] { ShowSettings(); });
+    engine::Ref<MenuHome> self(this);
+    if (ratePopup) ratePopup->onComplete.Add([self](bool ok) {
+        if (self) self->OnRatePopupComplete(ok);
+    });
 }
 
 } // namespace Pellara

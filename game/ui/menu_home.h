@@ -1,8 +1,6 @@
 #pragma once
 // MenuHome: the home screen in front of the lab room. Play leads to the lab; the settings button opens the kit's
 // settings window; from level 4 on (three levels won) every display asks the rating popup to show.
-#include <functional>
-
 #include "game/core/pl_behaviour.h"
 
 namespace engine {
@@ -12,6 +10,10 @@ class Text;
 
 namespace Pellara {
 
+namespace Hubwork {
+class PLRatePopup;
+}
+
 class MenuHome : public AMenu {
 public:
     static constexpr int RATE_POPUP_LEVEL = 4;
@@ -19,11 +21,10 @@ public:
 
     engine::Ref<engine::Button> bPlay;
     engine::Ref<engine::Button> bSetting;
-    // "Level N" at the top centre; optional.
+    // "Level N" at the top centre, from the translated pattern of the label ("Level {0}"); optional.
     engine::Ref<engine::Text> tLevel;
-    // The rating popup's Show(-1) (the popup decides itself whether it really opens). Empty while the scene has
-    // no rating popup.
-    std::function<void(int)> ratePopupShow;
+    // The kit's rating popup placed in this screen; optional.
+    engine::Ref<Hubwork::PLRatePopup> ratePopup;
 
     // Shows the screen, then asks the rating popup from level RATE_POPUP_LEVEL on.
     void Display() override;
@@ -31,7 +32,7 @@ public:
     void OnRatePopupComplete(bool ok);
 
     void OnEnable() override;
-    // Hides the current map and wires the buttons.
+    // Hides the current map, wires the buttons and rewards a submitted rating.
     void Start() override;
 };
 

@@ -7,17 +7,23 @@
 #include "engine/tween/tween_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_tweens.h"
 #include "game/core/data_manager.h"
 #include "game/core/game.h"
 #include "game/level/map.h"
 #include "game/level/step.h"
 #include "game/player/arm.h"
 #include "game/player/character.h"
+#include "game/player/arm.h"
 #include "game/player/player.h"
+#include "game/powers/power.h"
 #include "game/ui/capsule.h"
 #include "game/ui/menu_game.h"
 #include "game/ui/menu_services.h"
+#include "kit/services/i18n_element.h"
+#include "shared/store/a_data_manager.h"
 
 namespace Pellara {
 
@@ -40,6 +46,7 @@ int CompletedLevels() {
 } // namespace
 
 void MenuLab::Init() {
+    LoadSkins();
     _previousHands[0] = _previousHands[1] = -1;
     SetShown(bPlay.Get(), false);
     ShowCapsuleRoom();
@@ -65,7 +72,19 @@ void MenuLab::Init() {
     wire(bReset, &MenuLab::ResetChoices);
     wire(bPlay, &MenuLab::PlayPressed);
     wire(bPreviousHands, &MenuLab::PreviousHands);
+    wire(bSkin, &MenuLab::SkinPressed);
     ShowPreviousHandsIfSet();
+}
+
+void MenuLab::LoadSkins() {
+    if (tSkinPrice && tSkinPrice->transform()->parent()) SetShown(tSkinPrice->transform()->parent()->gameObject(), true);
+    _isSkinUnlocked.assign(static_cast<size_t>(capsuleCount()), false);
+    for (int p = 0; p < capsuleCount(); ++p)
+        _isSkinUnlocked[static_cast<size_t>(p)] = ADataManager::GetBool(Capsule::SKIN_KEY + std::to_string(p + 1));
+}
+
+bool MenuLab::isSkinUnlocked(int position) const {
+    return position >= 0 && position < static_cast<int>(_isSkinUnlocked.size()) && _isSkinUnlocked[static_cast<size_t>(position)];
 }
 
 void MenuLab::Reset() {
@@ -87,6 +106,14 @@ void MenuLab::Reset() {
         GAME->menuGame->UnlockAction(false);
     }
     if (PLAYER) PLAYER->Reset();
+    SetSkinButtonTouchable(true);
+    _bSkinActivated = false;
+    if (tSkinPrice && _capsuleSelected) tSkinPrice->SetText(std::to_string(_capsuleSelected->skinPrice));
+    if (bSkin)
+        if (auto* rect = bSkin->GetComponent<engine::RectTransform>()) rect->SetAnchoredPositionX(SKIN_ANCHOR_CLOSE);
+    SetShown(iLock.Get(), !isSkinUnlocked(_posValue));
+    SetSkinButton();
+    ShowCapsuleInfo();
 }
 
 void MenuLab::ResetPowers() {
@@ -117,6 +144,8 @@ void MenuLab::NextCapsule() {
     if (Character* c = TheCharacter()) c->ChoiceMoveRight();
     _capsuleSelected = GetCapsule(++_posValue);
     LockButtons(0.275f);
+    SetSkinButton();
+    ShowCapsuleInfo();
 }
 
 void MenuLab::PreviousCapsule() {
@@ -125,6 +154,8 @@ void MenuLab::PreviousCapsule() {
     if (Character* c = TheCharacter()) c->ChoiceMoveLeft();
     _capsuleSelected = GetCapsule(--_posValue);
     LockButtons(0.275f);
+    SetSkinButton();
+    ShowCapsuleInfo();
 }
 
 void MenuLab::LockButtons(float timeLock) {
@@ -134,6 +165,7 @@ void MenuLab::LockButtons(float timeLock) {
     SetShown(bChoice.Get(), false);
     SetShown(bUnlock.Get(), false);
     SetShown(bUnlockMoney.Get(), false);
+    SetShown(tLockReason.Get(), false);
     Character* c = TheCharacter();
     if (c && c->armRReady() && c->armLReady()) Invoke("LabEnd", timeLock + 0.25f);
     else Invoke("UsableButtons", timeLock);
@@ -145,7 +177,13 @@ void MenuLab::UsableButtons() {
     Character* character = TheCharacter();
     if (character && character->armRReady()) SetShown(bReset.Get(), true);
     Capsule* c = GetCapsule(_posValue);
-    if (!c || c->isFake || CompletedLevels() < c->unlockLevel) return;
+    if (!c || c->isFake) return;
+    if (CompletedLevels() < c->unlockLevel) {
+        // The Choose button's place says what opens the capsule.
+        SetShown(tLockReason.Get(), true);
+        ShowPattern(tLockReason.Get(), {std::to_string(c->unlockLevel)});
+        return;
+    }
     if (!c->isReward) {
         SetShown(bChoice.Get(), true);
         return;
@@ -245,6 +283,106 @@ void MenuLab::Play() {
         }
     }
     if (map) map->LaunchGame();
+}
+
+void MenuLab::SetSkinButton() {
+    if (!bSkin) return;
+    const Capsule* c = _capsuleSelected.Get();
+    const bool usable = c && !c->isLocked() && c->skinPrice != -1;
+    bSkin->SetInteractable(usable);
+    if (tSkinPrice && c) tSkinPrice->SetText(std::to_string(c->skinPrice));
+    SetShown(iLock.Get(), !isSkinUnlocked(_posValue));
+    auto* rect = bSkin->GetComponent<engine::RectTransform>();
+    if (isSkinUnlocked(_posValue) || !usable) {
+        if (rect) rect->SetAnchoredPositionX(SKIN_ANCHOR_CLOSE);
+        return;
+    }
+    if (_bSkinActivated) SlideSkinButton(SKIN_ANCHOR_OPEN_MONEY, true, true);
+}
+
+void MenuLab::SkinPressed() {
+    PlayMenuSound(world(), "SelectSkin");
+    Capsule* c = GetCapsule(_posValue);
+    if (!c) return;
+    if (isSkinUnlocked(_posValue)) {
+        SetSkins(c->ID);
+        return;
+    }
+    if (_bSkinActivated) {
+        if (!PLAYER) return;
+        if (PLAYER->money() < c->skinPrice) {
+            engine::Ref<MenuLab> self(this);
+            const int position = _posValue;
+            RewardedOpportunity([self, position](bool rewarded) {
+                if (rewarded && self && self->_posValue == position) self->UnlockSkin();
+            });
+        } else {
+            PLAYER->SetMoney(PLAYER->money() - c->skinPrice);
+            UnlockSkin();
+        }
+        return;
+    }
+    SetSkinButtonTouchable(false);
+    SlideSkinButton(SKIN_ANCHOR_OPEN_MONEY, true, true);
+}
+
+void MenuLab::UnlockSkin() {
+    Capsule* c = GetCapsule(_posValue);
+    if (!c) return;
+    c->SetSkinColor();
+    SetSkinButtonTouchable(true);
+    _bSkinActivated = false;
+    if (_posValue >= 0 && _posValue < static_cast<int>(_isSkinUnlocked.size()))
+        _isSkinUnlocked[static_cast<size_t>(_posValue)] = true;
+    ADataManager::SetBool(Capsule::SKIN_KEY + std::to_string(c->ID), true);
+    SlideSkinButton(SKIN_ANCHOR_CLOSE, false, false);
+    SetSkins(c->ID);
+    SetShown(iLock.Get(), false);
+}
+
+void MenuLab::SetSkins(int index) {
+    Character* c = TheCharacter();
+    if (!c) return;
+    for (Arm* arm : {c->armR.Get(), c->armL.Get()}) {
+        if (!arm || index < 0 || index >= static_cast<int>(arm->hands.size()) || !arm->hands[static_cast<size_t>(index)])
+            continue;
+        if (auto* power = arm->hands[static_cast<size_t>(index)]->GetComponent<Power>()) power->ChangeSkin();
+    }
+}
+
+void MenuLab::SlideSkinButton(float x, bool bounce, bool activateOnArrival) {
+    auto* rect = bSkin ? bSkin->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rect) return;
+    engine::Ref<MenuLab> self(this);
+    auto arrived = [self, activateOnArrival] {
+        if (!self || !activateOnArrival) return;
+        self->SetSkinButtonTouchable(true);
+        self->_bSkinActivated = true;
+    };
+    engine::Tween slide = engine::AnchorPosX(rect, x, SKIN_SLIDE_SECONDS);
+    if (!slide.IsActive()) {
+        rect->SetAnchoredPositionX(x);
+        arrived();
+        return;
+    }
+    slide.SetEase(bounce ? engine::Ease::OutBounce : engine::Ease::Linear).OnComplete(arrived);
+}
+
+void MenuLab::SetSkinButtonTouchable(bool touchable) {
+    if (!bSkin) return;
+    engine::Graphic* image = bSkin->targetGraphic ? bSkin->targetGraphic.Get() : bSkin->GetComponent<engine::Graphic>();
+    if (image) image->raycastTarget = touchable;
+}
+
+void MenuLab::ShowCapsuleInfo() {
+    const Capsule* c = _capsuleSelected.Get();
+    if (tCapsuleName && c) {
+        if (auto* element = tCapsuleName->GetComponent<Hubwork::I18nElement>()) element->SetKey(c->handName);
+        else tCapsuleName->SetText(Translate(c->handName));
+    }
+    const bool locked = c && CompletedLevels() < c->unlockLevel;
+    SetShown(tCapsuleLock.Get(), locked);
+    if (locked) ShowPattern(tCapsuleLock.Get(), {std::to_string(c->unlockLevel)});
 }
 
 void MenuLab::OnEnable() { ShowPreviousHandsIfSet(); }

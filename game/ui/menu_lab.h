@@ -7,11 +7,22 @@
 // Row layout (scene data): the children of `capsulesParent` are the capsules in row order, 12 units apart
 // along x; the parent of `capsulesParent` is the room, shown in Home and Lab and hidden during play.
 // Pending UsableButtons / LabEnd calls are delayed calls by name (game time); several may be pending, each
-// runs in full. The alternative skins (buy, toggle) are not offered by this screen yet.
+// runs in full.
+//
+// Skins: the skin button waits parked at the right edge (SKIN_ANCHOR_CLOSE); for an open capsule with a skin
+// not yet bought, the first press slides it out showing the price (SKIN_ANCHOR_OPEN_MONEY), the second buys
+// (coins when they cover it, else a rewarded ad), parks it and puts the skin on. A bought skin ("SKIN" + ID)
+// is toggled on and off on both arms by each press.
+//
+// The screen names the capsule in front (its hand's name) and, while it is locked, shows "Level" and its
+// unlock level and says what opens it in the place of the Choose button.
+#include <vector>
+
 #include "game/core/pl_behaviour.h"
 
 namespace engine {
 class Button;
+class GameObject;
 class Text;
 class Transform;
 } // namespace engine
@@ -22,6 +33,12 @@ class Capsule;
 
 class MenuLab : public AMenu {
 public:
+    // Anchored x of the skin button, canvas units: parked, and slid out with its price showing.
+    static constexpr float SKIN_ANCHOR_CLOSE = 770;
+    static constexpr float SKIN_ANCHOR_OPEN_MONEY = 355;
+    // Seconds of the skin button's slides.
+    static constexpr float SKIN_SLIDE_SECONDS = 0.25f;
+
     engine::Ref<engine::Button> bPlay;
     engine::Ref<engine::Button> bChoice;
     engine::Ref<engine::Button> bUnlock;
@@ -35,6 +52,14 @@ public:
     // The coin balance, written by Player::SetMoney.
     engine::Ref<engine::Text> tMoney;
     engine::Ref<engine::Transform> capsulesParent;
+    engine::Ref<engine::Button> bSkin;
+    engine::Ref<engine::Text> tSkinPrice;
+    // Over the skin button while the skin is not bought.
+    engine::Ref<engine::GameObject> iLock;
+    // The hand's name of the capsule in front; its lock ("Level\n{0}"); why it cannot be taken ("{0}").
+    engine::Ref<engine::Text> tCapsuleName;
+    engine::Ref<engine::Text> tCapsuleLock;
+    engine::Ref<engine::Text> tLockReason;
 
     // Once, from the game's start: previous hands cleared, Play hidden, room shown, buttons wired.
     void Init();
@@ -62,12 +87,22 @@ public:
     void PreviousHands();
     // The reset button: a sound, then Reset().
     void ResetChoices();
+    // The skin button (see the header).
+    void SkinPressed();
+    // The capsule in front takes its skin material, the skin is stored as bought and put on.
+    void UnlockSkin();
+    // Toggles the skin of hand `index` on the right arm, then on the left arm.
+    void SetSkins(int index);
+    // After each move: the skin button's state, price and place for the capsule in front.
+    void SetSkinButton();
     // The Play button: an interstitial opportunity, then Play().
     void PlayPressed();
     // State Playing, room hidden, map shown, the player at the first step's start point, the map launched.
     void Play();
 
     int posValue() const { return _posValue; }
+    bool skinActivated() const { return _bSkinActivated; }
+    bool isSkinUnlocked(int position) const;
     // Hand IDs chosen last for the right (0) and the left (1) arm; -1 when unset.
     int previousHand(int arm) const { return _previousHands[arm]; }
 
@@ -77,6 +112,13 @@ public:
 private:
     void ResetPowers();
     void ShowPreviousHandsIfSet();
+    void LoadSkins();
+    // Name, lock label and lock reason of the capsule in front.
+    void ShowCapsuleInfo();
+    void SlideSkinButton(float x, bool bounce, bool activateOnArrival);
+    void SetSkinButtonTouchable(bool touchable);
+    bool _bSkinActivated = false;
+    std::vector<bool> _isSkinUnlocked;
     int _posValue = 0;
     int _posValueMax = 0;
     int _previousHands[2] = {-1, -1};

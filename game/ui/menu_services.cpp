@@ -1,16 +1,14 @@
 #include "game/ui/menu_services.h"
 
 #include "engine/core/world.h"
+#include "engine/ui/text.h"
 #include "game/core/game.h"
 #include "kit/ads/ads_manager.h"
 #include "kit/hub/pl_manager.h"
-#include "kit/services/sound_manager.h"
-
-// The kit's settings manager joins the build later; until then the screens run without it.
-#if __has_include("kit/services/setting_manager.h")
+#include "kit/services/i18n_element.h"
+#include "kit/services/i18n_manager.h"
 #include "kit/services/setting_manager.h"
-#define PELLARA_WITH_SETTINGS 1
-#endif
+#include "kit/services/sound_manager.h"
 
 namespace Pellara {
 
@@ -50,10 +48,21 @@ void PlayMenuSound(engine::World& world, const std::string& name, float pitchMin
 }
 
 void ShowSettings() {
-#if PELLARA_WITH_SETTINGS
     Hubwork::PLManager* hub = PLBehaviour::PLMANAGER.Get();
     if (hub && hub->settingManager()) hub->settingManager()->Show();
-#endif
+}
+
+void ShowPattern(engine::Text* label, std::vector<std::string> args) {
+    if (!label) return;
+    auto* element = label->GetComponent<Hubwork::I18nElement>();
+    if (!element) element = label->gameObject()->AddComponent<Hubwork::I18nElement>();
+    element->SetArguments(std::move(args));
+}
+
+std::string Translate(const std::string& key, const std::vector<std::string>& args) {
+    Hubwork::PLManager* hub = PLBehaviour::PLMANAGER.Get();
+    Hubwork::I18nManager* i18n = hub ? hub->i18nManager() : nullptr;
+    return Hubwork::I18nElement::Format(i18n ? i18n->GetString(key) : key, args);
 }
 
 void SetShown(const engine::Component* component, bool shown) {

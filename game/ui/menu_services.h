@@ -1,13 +1,15 @@
 #pragma once
 // What the screens need of the service kit, in one place: full-screen ads (through the hub's ads manager), the
-// screens' sounds and the settings window. Each call copes with a missing hub or a missing manager, so a screen
-// works in a scene without the kit.
+// screens' sounds, the settings window and translated texts. Each call copes with a missing hub or a missing
+// manager, so a screen works in a scene without the kit.
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Component;
 class GameObject;
+class Text;
 class World;
 } // namespace engine
 
@@ -28,6 +30,14 @@ void PlayMenuSound(engine::World& world, const std::string& name, float pitchMin
 
 // Opens the kit's settings window; nothing when the kit has none.
 void ShowSettings();
+
+// Shows the translated pattern of `label` (its authored text, "Level {0}") with {0}, {1}... replaced by `args`;
+// the label follows every later language change. The pattern is the key of the label's translation element
+// (one is added to a label that has none). Nothing for a null label.
+void ShowPattern(engine::Text* label, std::vector<std::string> args);
+// The translation of `key` with {0}, {1}... replaced by `args`, in the kit's current language (the key itself
+// without the kit).
+std::string Translate(const std::string& key, const std::vector<std::string>& args = {});
 
 // Activates or deactivates the object of `component` / `object`; nothing for null.
 void SetShown(const engine::Component* component, bool shown);

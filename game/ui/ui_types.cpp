@@ -11,6 +11,7 @@
 #include "game/ui/menu_lose.h"
 #include "game/ui/menu_unlock.h"
 #include "game/ui/menu_win.h"
+#include "kit/services/pl_rate_popup.h"
 
 namespace Pellara {
 
@@ -21,7 +22,8 @@ void RegisterGameUiTypes(engine::TypeRegistry& registry) {
         .Base(menu)
         .Field("bPlay", &MenuHome::bPlay)
         .Field("bSetting", &MenuHome::bSetting)
-        .Field("tLevel", &MenuHome::tLevel);
+        .Field("tLevel", &MenuHome::tLevel)
+        .Field("ratePopup", &MenuHome::ratePopup);
 
     registry.Register<MenuGame>("MenuGame")
         .Base(menu)
@@ -53,6 +55,12 @@ void RegisterGameUiTypes(engine::TypeRegistry& registry) {
         .Field("tPriceAd", &MenuLab::tPriceAd)
         .Field("tMoney", &MenuLab::tMoney)
         .Field("capsulesParent", &MenuLab::capsulesParent)
+        .Field("bSkin", &MenuLab::bSkin)
+        .Field("tSkinPrice", &MenuLab::tSkinPrice)
+        .Field("iLock", &MenuLab::iLock)
+        .Field("tCapsuleName", &MenuLab::tCapsuleName)
+        .Field("tCapsuleLock", &MenuLab::tCapsuleLock)
+        .Field("tLockReason", &MenuLab::tLockReason)
         .Method("UsableButtons", &MenuLab::UsableButtons)
         .Method("LabEnd", &MenuLab::LabEnd)
         .Method("NextCapsule", &MenuLab::NextCapsule)
@@ -60,6 +68,8 @@ void RegisterGameUiTypes(engine::TypeRegistry& registry) {
         .Method("Reset", &MenuLab::Reset)
         .Method("ShowCapsuleRoom", &MenuLab::ShowCapsuleRoom)
         .Method("PreviousHands", &MenuLab::PreviousHands)
+        .Method("SkinPressed", &MenuLab::SkinPressed)
+        .Method("UnlockSkin", &MenuLab::UnlockSkin)
         .Method("Play", &MenuLab::Play);
 
     registry.Register<MenuUnlock>("MenuUnlock")
@@ -79,6 +89,7 @@ void RegisterGameUiTypes(engine::TypeRegistry& registry) {
         .Field("unlockLevel", &Capsule::unlockLevel)
         .Field("isReward", &Capsule::isReward)
         .Field("isFake", &Capsule::isFake)
+        .Field("handName", &Capsule::handName)
         .Field("iAd", &Capsule::iAd)
         .Field("tLock", &Capsule::tLock)
         .Field("iSymbol", &Capsule::iSymbol)

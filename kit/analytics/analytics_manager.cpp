@@ -15,6 +15,7 @@
 #include "kit/hub/pl_config.h"
 #include "kit/hub/pl_data_manager.h"
 #include "kit/hub/pl_manager.h"
+#include "kit/services/push_notification_manager.h"
 
 namespace Pellara::Hubwork {
 
@@ -164,7 +165,8 @@ void AnalyticsManager::SessionEnd() {
     s.fps_ads = GetFpsAds();
     s.fps_no_ads = GetFpsNoAds();
     s.app_tracking_status = hub && hub->adsManager() ? hub->adsManager()->GetAppTrackingStatus() : "";
-    s.push_notif_status = "";
+    PushNotificationManager* notifications = hub ? hub->pushNotificationManager() : nullptr;
+    s.push_notif_status = notifications ? notifications->GetStatus() : std::string();
     if (!s.games.empty() && s.games.back().playtime == 0)
         s.games.back().playtime = TruncatedMilliseconds(_gamePlaytime);
     if (_levelData) {

@@ -1,5 +1,7 @@
 #include "kit/services/i18n_element.h"
 
+#include <utility>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/ui/text.h"
@@ -14,7 +16,8 @@ void I18nElement::Awake() {
         world().log().Error("Text component not found for translation");
         return;
     }
-    _key = label->text();
+    // A key given before the element woke (its screen was hidden) stands.
+    if (_key.empty()) _key = label->text();
     usingRichText = label->richText;
     (usingRichText ? _richText : _text) = engine::Ref<engine::Text>(label);
 
@@ -31,10 +34,42 @@ void I18nElement::Awake() {
 
 void I18nElement::UpdateText() {
     engine::Text* label = usingRichText ? _richText.Get() : _text.Get();
+    if (!label) return;
     PLManager* hub = plManager();
     I18nManager* manager = hub ? hub->i18nManager() : nullptr;
-    if (!label || !manager) return;
-    label->SetText(manager->GetString(_key, gameObject()));
+    label->SetText(Format(manager ? manager->GetString(_key, gameObject()) : _key, _arguments));
+}
+
+void I18nElement::SetKey(std::string key) {
+    _key = std::move(key);
+    UpdateText();
+}
+
+void I18nElement::SetArguments(std::vector<std::string> arguments) {
+    _arguments = std::move(arguments);
+    UpdateText();
+}
+
+std::string I18nElement::Format(const std::string& pattern, const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return pattern;
+    std::string out;
+    out.reserve(pattern.size());
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const size_t close = pattern[i] == '{' ? pattern.find('}', i + 1) : std::string::npos;
+        if (close != std::string::npos && close > i + 1 && close - i <= 4) {
+            const std::string digits = pattern.substr(i + 1, close - i - 1);
+            if (digits.find_first_not_of("0123456789") == std::string::npos) {
+                const size_t index = std::stoul(digits);
+                if (index < arguments.size()) {
+                    out += arguments[index];
+                    i = close;
+                    continue;
+                }
+            }
+        }
+        out += pattern[i];
+    }
+    return out;
 }
 
 void I18nElement::OnDestroyNotQuitting() {

@@ -301,8 +301,8 @@ TEST(Program, AStoredLevelOutOfRangeIsPlayedAsTheFirstLevel) {
             prefs.SetInt("LEVEL1", stored);
             prefs.Close();
         }
-        // Far enough for the level to start (about 330 frames).
-        RunResult r = RunProgram("--headless --autoplay 1 --seed 3 --frames 400 --data-dir " + dir);
+        // Far enough for the level to start (about 480 frames, the lab walk included).
+        RunResult r = RunProgram("--headless --autoplay 1 --seed 3 --frames 1200 --data-dir " + dir);
         EXPECT_EQ(r.status, 0) << stored << "\n" << r.output;
         EXPECT_NE(r.output.find("autoplay: level 1 started"), std::string::npos) << stored << "\n" << r.output;
         std::filesystem::remove_all(dir);

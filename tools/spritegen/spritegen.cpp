@@ -60,6 +60,18 @@ float Triangle(float px, float py, float ax, float ay, float bx, float by, float
 
 float Union(float a, float b) { return std::min(a, b); }
 
+// Signed distance to a closed polygon (even-odd inside test), so a concave outline has no seams inside.
+float Polygon(float px, float py, const float (*corners)[2], int count) {
+    float d = 1e9f;
+    bool inside = false;
+    for (int i = 0, j = count - 1; i < count; j = i++) {
+        const float ax = corners[j][0], ay = corners[j][1], bx = corners[i][0], by = corners[i][1];
+        d = std::min(d, Capsule(px, py, ax, ay, bx, by, 0));
+        if ((by > py) != (ay > py) && px < (ax - bx) * (py - by) / (ay - by) + bx) inside = !inside;
+    }
+    return inside ? -d : d;
+}
+
 // A layer: a shape's distance and its colour; later layers are painted over earlier ones.
 struct Layer {
     std::function<float(float, float)> d;
@@ -93,6 +105,28 @@ std::vector<Layer> Layers(const SpriteSpec& s) {
     if (s.shape == "ad")
         return {{box([](float x, float y) { return RoundBox(x, y, 50, 50, 48, 36, 14); }), s.color},
                 {box([](float x, float y) { return Triangle(x, y, 38, 30, 70, 50, 38, 70); }), s.accent}};
+    if (s.shape == "star") {
+        // Five points around (50, 54): a ten-corner polygon alternating outer and inner radii.
+        auto star = [](float x, float y) {
+            constexpr float kPi = 3.14159265f;
+            float corners[10][2];
+            for (int i = 0; i < 10; ++i) {
+                const float a = -kPi / 2 + static_cast<float>(i) * kPi / 5, r = i % 2 == 0 ? 48.0f : 20.0f;
+                corners[i][0] = 50 + r * std::cos(a), corners[i][1] = 54 + r * std::sin(a);
+            }
+            return Polygon(x, y, corners, 10);
+        };
+        return {{box(star), s.color}};
+    }
+    if (s.shape == "switchon" || s.shape == "switchoff") {
+        // A pill with its knob (the accent colour) at the right when on, at the left when off.
+        const float r = h / 2, knobX = s.shape == "switchon" ? w - r : r;
+        return {{[w, h, r](float x, float y) { return RoundBox(x, y, w / 2, h / 2, w / 2, h / 2, r); }, s.color},
+                {[knobX, r](float x, float y) { return Disc(x, y, knobX, r, r * 0.78f); }, s.accent}};
+    }
+    if (s.shape == "cross")
+        return {{box([](float x, float y) { return Union(Capsule(x, y, 18, 18, 82, 82, 10), Capsule(x, y, 82, 18, 18, 82, 10)); }),
+                 s.color}};
     if (s.shape == "hand") {
         // Palm, four fingers, a thumb on the left, nails in the accent colour.
         auto hand = [](float x, float y) {
@@ -132,7 +166,8 @@ bool ParseSheet(const std::string& text, std::vector<SpriteSpec>& out, std::stri
         error = "expected {\"sprites\": [...]}";
         return false;
     }
-    static const char* shapes[] = {"roundrect", "circle", "coin", "back", "lock", "ad", "play", "hand"};
+    static const char* shapes[] = {"roundrect", "circle", "coin", "back", "lock", "ad", "play", "star", "cross",
+                                   "switchon", "switchoff", "hand"};
     for (size_t i = 0; i < j["sprites"].size(); ++i) {
         const json& e = j["sprites"][i];
         const std::string where = "/sprites/" + std::to_string(i);

@@ -15,7 +15,7 @@ struct Rgba {
 
 struct SpriteSpec {
     std::string file;  // output path under the sprites folder, without ".png"
-    std::string shape; // roundrect, circle, coin, back, lock, ad, play, hand
+    std::string shape; // roundrect, circle, coin, back, lock, ad, play, star, cross, switchon, switchoff, hand
     int width = 64, height = 64;
     float radius = 0;       // roundrect corner radius, pixels
     Rgba color;             // fill

@@ -3,13 +3,18 @@
 // Sections: files | expanded trees (templates, overrides, references) | map checks | clip checks | hand checks |
 //           scene checks | entry point
 
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+#include <stb/stb_truetype.h>
+
+#include "engine/ui/font.h"
 
 #include "engine/core/type_registry.h"
 #include "game/core/pl_behaviour.h"
@@ -591,18 +596,126 @@ void CheckScene(Checker& checker) {
     for (const std::string& templ : spawned) CheckSpawned(checker, templ, scene);
 }
 
+// --- translations and the UI font --------------------------------------------------------------------------
+
+// The code points of UTF-8 text; false when it is not valid UTF-8.
+bool DecodeUtf8(const std::string& text, std::vector<uint32_t>& out) {
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
+        if (length == 0 || i + static_cast<size_t>(length) > text.size()) return false;
+        uint32_t cp = length == 1 ? c : c & (0xff >> (length + 1));
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+            if ((next >> 6) != 0x2) return false;
+            cp = (cp << 6) | (next & 0x3f);
+        }
+        out.push_back(cp);
+        i += static_cast<size_t>(length);
+    }
+    return true;
+}
+
+std::string CodePointName(uint32_t cp) {
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", cp);
+    return name;
+}
+
+// A TrueType face, read whole; empty when the file is missing or not a font.
+struct FontFace {
+    std::vector<unsigned char> data;
+    stbtt_fontinfo info{};
+    bool ok = false;
+
+    explicit FontFace(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        const int offset = data.empty() ? -1 : stbtt_GetFontOffsetForIndex(data.data(), 0);
+        ok = offset >= 0 && stbtt_InitFont(&info, data.data(), offset);
+    }
+    bool Has(uint32_t cp) const { return stbtt_FindGlyphIndex(&info, static_cast<int>(cp)) != 0; }
+};
+
+// One translation file: every value a text, every key of the reference language there (when given), every
+// character drawable by both faces.
+void CheckTranslationFile(Checker& checker, const std::string& file, const json& table, const json* reference,
+                          const std::vector<const FontFace*>& faces, const std::vector<std::string>& fontPaths) {
+    for (const auto& [key, value] : table.items()) {
+        if (!value.is_string()) {
+            checker.Add(file, "\"" + key + "\" is not a text");
+            continue;
+        }
+        std::vector<uint32_t> points;
+        if (!DecodeUtf8(value.get<std::string>(), points)) {
+            checker.Add(file, "\"" + key + "\" is not valid UTF-8");
+            continue;
+        }
+        for (uint32_t cp : points) {
+            if (cp < 0x20) continue; // line breaks and tabs lay out, they are not drawn
+            for (size_t f = 0; f < faces.size(); ++f)
+                if (faces[f]->ok && !faces[f]->Has(cp))
+                    checker.Add(file, "\"" + key + "\": the UI font " + fontPaths[f] + " has no glyph for " +
+                                          CodePointName(cp));
+        }
+    }
+    if (!reference) return;
+    for (const auto& [key, value] : reference->items())
+        if (!table.contains(key)) checker.Add(file, "no translation for \"" + key + "\"");
+}
+
+void CheckTranslations(Checker& checker, const std::vector<std::string>& fontPaths) {
+    const std::string catalogFile = CATALOG;
+    const json* catalog = checker.Load(catalogFile, "", "");
+    if (!catalog) return;
+    auto languages = catalog->find("languages");
+    if (languages == catalog->end() || !languages->is_array() || languages->empty()) {
+        checker.Add(catalogFile, "no \"languages\" list");
+        return;
+    }
+    std::vector<FontFace> faces;
+    for (const std::string& path : fontPaths) {
+        faces.emplace_back(path);
+        if (!faces.back().ok) checker.Add(catalogFile, "the UI font " + path + " is missing or not a TrueType font");
+    }
+    std::vector<const FontFace*> facePointers;
+    for (const FontFace& face : faces) facePointers.push_back(&face);
+    for (const char* folder : {"I18n/", "I18nBase/"}) {
+        const std::string referenceFile = std::string(folder) + REFERENCE_LANGUAGE + ".json";
+        const json* reference = checker.Exists(referenceFile) ? checker.Load(referenceFile, "", "") : nullptr;
+        for (const json& code : *languages) {
+            if (!code.is_string()) continue;
+            const std::string lang = code.get<std::string>();
+            const std::string file = folder + lang + ".json";
+            const json* table = checker.Load(file, catalogFile, "lists " + lang + " but " + file + " is missing");
+            if (table) CheckTranslationFile(checker, file, *table, lang == REFERENCE_LANGUAGE ? nullptr : reference,
+                                            facePointers, fontPaths);
+        }
+    }
+    for (const json& code : *languages)
+        if (code.is_string() && !checker.Exists("Sprites/I18n/" + code.get<std::string>() + ".png"))
+            checker.Add(catalogFile, "lists " + code.get<std::string>() + " but Sprites/I18n/" + code.get<std::string>() +
+                                         ".png (its flag) is missing");
+}
+
 } // namespace
 
 // --- entry point ---------------------------------------------------------------------------------------------
 
-std::vector<Fault> ValidateAssets(const std::filesystem::path& assets) {
+std::vector<Fault> ValidateAssets(const std::filesystem::path& assets, const std::vector<std::string>& fontPaths) {
     Checker checker(assets);
     if (!fs::is_directory(assets)) {
         checker.Add(assets.string(), "not a folder");
         return checker.faults;
     }
     CheckScene(checker);
+    CheckTranslations(checker, fontPaths);
     return checker.faults;
+}
+
+std::vector<Fault> ValidateAssets(const std::filesystem::path& assets) {
+    const engine::FontSettings game;
+    return ValidateAssets(assets, {game.regularPath, game.boldPath});
 }
 
 } // namespace Pellara::Validate

@@ -9,6 +9,9 @@
 //     every icon file exists;
 //   - the lab: at least two capsules under MenuLab's capsulesParent, the capsule at position p has ID p + 1,
 //     icons <= capsules - 5, and the unlock levels of the capsules at positions 4 .. icons + 4 increase strictly;
+//   - the languages of I18n/I18nCatalog.json: each has its game file I18n/XX.json, its kit file I18nBase/XX.json
+//     and its flag Sprites/I18n/XX.png; every file is an object of texts holding every key of the English one,
+//     and every character of every text has a glyph in each UI font face (regular and bold).
 //   - every hand from index 1 of every Arm carries a Power (a component type the game registers as one), and
 //     every asset a power names exists;
 //   - every event of every clip an Animator's controller plays (in the scene, the maps and the spawned
@@ -34,7 +37,13 @@ inline constexpr const char* REQUIRED_TEMPLATES[] = {"FxPuff", "ZombieHand", "Fi
 // Hand h is tracked between the unlock levels of the capsules at positions h + 4 and h + 5.
 inline constexpr int FIRST_TRACKED_CAPSULE = 4;
 
-// Every check over the assets folder `assets`; empty when the data is sound.
+// The language catalog and the language every other one must translate fully.
+inline constexpr const char* CATALOG = "I18n/I18nCatalog.json";
+inline constexpr const char* REFERENCE_LANGUAGE = "EN";
+
+// Every check over the assets folder `assets`, with the UI font faces at `fontPaths` (the game's by default);
+// empty when the data is sound.
+std::vector<Fault> ValidateAssets(const std::filesystem::path& assets, const std::vector<std::string>& fontPaths);
 std::vector<Fault> ValidateAssets(const std::filesystem::path& assets);
 
 } // namespace Pellara::Validate

@@ -132,6 +132,27 @@ TEST_F(WorldTest, DestroyIsDeferredToTheEndOfTheFrameAndHandlesReadNull) {
     EXPECT_EQ(world.SceneRoots().size(), 1u);
 }
 
+// Re-enables a sibling component when it is disabled (a hand giving the arm back its meshes).
+class EnablesOnDisable : public Behaviour {
+public:
+    Ref<Component> other;
+    void OnDisable() override {
+        if (other) other->SetEnabled(true);
+    }
+};
+
+TEST_F(WorldTest, AComponentEnabledWhileItsObjectIsDestroyedGetsNoEnable) {
+    world.registry().Register<EnablesOnDisable>("EnablesOnDisable");
+    GameObject* root = world.CreateGameObject("Root");
+    GameObject* child = world.CreateGameObject("Child", root->transform());
+    Recorder* hidden = Add<Recorder>(root, "hidden");
+    hidden->SetEnabled(false);
+    child->AddComponent<EnablesOnDisable>()->other = hidden;
+    journal.clear();
+    world.DestroyImmediate(root);
+    EXPECT_FALSE(Has("hidden.OnEnable")) << "nothing comes back to life on its way out";
+}
+
 TEST_F(WorldTest, DestroyWithDelayWaitsGameTime) {
     GameObject* go = world.CreateGameObject("A");
     Ref<GameObject> ref(go);

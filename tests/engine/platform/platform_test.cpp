@@ -76,6 +76,7 @@ TEST(SystemLanguage, LocaleNamesMapToCodeAndEnglishName) {
     };
     const Case cases[] = {
         {"fr_FR.UTF-8", "fr", "French"},
+        {"vi_VN.UTF-8", "vi", "Vietnamese"},
         {"de_DE", "de", "German"},
         {"en-US", "en", "English"},
         {"pt_BR.UTF-8", "pt", "Portuguese"},
@@ -260,7 +261,7 @@ TEST_F(PlatformFixture, CorruptAdvertisingIdFileIsReplacedWithAWarning) {
     EXPECT_EQ(stored, answer.id);
 }
 
-TEST_F(PlatformFixture, OpenUrlLaunchesOnlyHttpAddressesAsOneArgument) {
+TEST_F(PlatformFixture, OpenUrlLaunchesOnlyWebAndStoreAddressesAsOneArgument) {
     std::vector<std::vector<std::string>> launched;
     engine::PlatformSettings settings = Settings();
     settings.launcher = [&](const std::string& program, const std::vector<std::string>& args) {
@@ -278,10 +279,22 @@ TEST_F(PlatformFixture, OpenUrlLaunchesOnlyHttpAddressesAsOneArgument) {
         ASSERT_EQ(launched.size(), 1u) << url;
         EXPECT_EQ(launched[0], (std::vector<std::string>{"xdg-open", url}));
     }
+    // The desktop has no store app: a store address opens the store's web page of the package.
+    const std::pair<const char*, const char*> store[] = {
+        {"market://details?id=com.pellara.game", "https://play.google.com/store/apps/details?id=com.pellara.game"},
+        {"MARKET://details?id=a.b", "https://play.google.com/store/apps/details?id=a.b"},
+        {"market:details?id=a.b", "https://play.google.com/store/apps/details?id=a.b"}};
+    for (const auto& [url, page] : store) {
+        launched.clear();
+        EXPECT_TRUE(platform.OpenUrl(url)) << url;
+        ASSERT_EQ(launched.size(), 1u) << url;
+        EXPECT_EQ(launched[0], (std::vector<std::string>{"xdg-open", page}));
+    }
 
     const char* refused[] = {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.com/", "mailto:a@b.c",
                              "https://", "", "example.com", "https://example.com/ ; rm -rf ~",
-                             "https://example.com/\n--help", "-https://example.com"};
+                             "https://example.com/\n--help", "-https://example.com", "market://",
+                             "market:", "market://details?id=a b", "intent://details?id=x"};
     launched.clear();
     for (const char* url : refused) EXPECT_FALSE(platform.OpenUrl(url)) << url;
     EXPECT_TRUE(launched.empty());

@@ -584,3 +584,24 @@ TEST(RenderSchedule, OnRequestDrawsOnlyWhenAsked) {
     EXPECT_EQ(rgba[0], 255);
     EXPECT_EQ(rgba[2], 0);
 }
+
+// A window keeps its portrait shape and becomes as large as the display allows with room for its frame: a
+// 1080-pixel-high screen shows all of a 9:19.5 window.
+TEST(RenderWindow, FitsTheLargestPortraitSizeOnTheDisplay) {
+    struct Case {
+        int displayWidth, displayHeight;
+        int expectWidth, expectHeight;
+    };
+    for (const Case& c : {Case{1920, 1080, 469, 1015}, Case{2560, 1440, 625, 1353}, Case{1080, 2340, 1015, 2196}}) {
+        int w = 0, h = 0;
+        engine::FitToDisplay(585, 1266, c.displayWidth, c.displayHeight, w, h);
+        EXPECT_EQ(w, c.expectWidth) << c.displayWidth << "x" << c.displayHeight;
+        EXPECT_EQ(h, c.expectHeight) << c.displayWidth << "x" << c.displayHeight;
+        EXPECT_LE(h, c.displayHeight);
+        EXPECT_NEAR(static_cast<double>(w) / h, 585.0 / 1266.0, 0.002);
+    }
+    int w = 0, h = 0;
+    engine::FitToDisplay(585, 1266, 0, 0, w, h);
+    EXPECT_EQ(w, 585) << "an unknown display keeps the asked size";
+    EXPECT_EQ(h, 1266);
+}

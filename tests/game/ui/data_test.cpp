@@ -1,5 +1,8 @@
 #include "ui_fixture.h"
 
+#include <algorithm>
+
+#include "engine/anim/animator.h"
 #include "engine/assets/prefab.h"
 #include "engine/ui/canvas.h"
 
@@ -46,7 +49,28 @@ TEST_F(ShippedScreens, LoadWiredWithoutFaults) {
         ASSERT_TRUE(c);
         EXPECT_EQ(c->ID, p + 1);
         EXPECT_TRUE(c->iAd && c->iSymbol && c->hole);
+        EXPECT_FALSE(c->handName.empty());
+        auto* animator = c->GetComponent<engine::Animator>();
+        ASSERT_TRUE(animator && animator->runtimeAnimatorController());
+        const auto& parameters = animator->runtimeAnimatorController()->parameters;
+        EXPECT_TRUE(std::any_of(parameters.begin(), parameters.end(), [](const auto& param) { return param.name == "Chosen"; }));
     }
+    // The lab screen's skin button, lock label and lock reason; the home screen's rating popup.
+    EXPECT_TRUE(l->bSkin && l->tSkinPrice && l->iLock && l->tCapsuleName && l->tCapsuleLock && l->tLockReason);
+    EXPECT_TRUE(h->ratePopup);
+}
+
+// The hand-unlock gauge runs between the unlock levels of the capsules at positions 4 and 5: with the shipped
+// row the very first win already fills part of it.
+TEST_F(ShippedScreens, TheFirstWinMovesTheUnlockGauge) {
+    auto roomTmpl = db->Load<engine::Prefab>("Prefabs/UI/LabRoom");
+    ASSERT_TRUE(roomTmpl);
+    engine::Transform* row = engine::Instantiate(world, *roomTmpl)->transform()->Find("Capsules");
+    const int prev = row->GetChild(4)->gameObject()->GetComponent<Pellara::Capsule>()->unlockLevel;
+    const int cur = row->GetChild(5)->gameObject()->GetComponent<Pellara::Capsule>()->unlockLevel;
+    ASSERT_GT(cur, prev);
+    const int levelAfterFirstWin = 2;
+    EXPECT_GT(static_cast<float>(levelAfterFirstWin - prev - 1) / static_cast<float>(cur - prev), 0.0f);
 }
 
 } // namespace

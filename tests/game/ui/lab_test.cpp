@@ -1,6 +1,10 @@
 #include "ui_fixture.h"
 
+#include "engine/render/renderer.h"
+#include "engine/ui/rect_transform.h"
 #include "game/level/map.h"
+#include "game/player/arm.h"
+#include "game/powers/power.h"
 #include "shared/store/a_data_manager.h"
 
 namespace ui_test {
@@ -150,6 +154,81 @@ TEST_F(Lab, PaidCapsulesTakeCoinsWhenTheBalanceCovers) {
     Seconds(0.7); // Chosen runs 0.6 s after the choice
     EXPECT_FALSE(paid->isReward);
     EXPECT_FALSE(Pellara::ADataManager::GetBool("CapsuleLocked2", true));
+}
+
+// A locked capsule names its hand, shows "Level" and its unlock level, and says what opens it where the Choose
+// button stands.
+TEST_F(Lab, ALockedCapsuleSaysWhyItCannotBeTaken) {
+    EnterLab({{0}, {3}});
+    EXPECT_EQ(lab->tCapsuleName->text(), "HAND1");
+    EXPECT_FALSE(lab->tCapsuleLock->gameObject()->activeSelf());
+    lab->bNext->Press();
+    Seconds(0.3);
+    EXPECT_EQ(lab->tCapsuleName->text(), "HAND2");
+    ASSERT_TRUE(lab->tCapsuleLock->gameObject()->activeSelf());
+    EXPECT_EQ(lab->tCapsuleLock->text(), "Level\n3");
+    EXPECT_FALSE(Shown(lab->bChoice.Get()));
+    ASSERT_TRUE(lab->tLockReason->gameObject()->activeSelf());
+    EXPECT_EQ(lab->tLockReason->text(), "Win level 3 to open");
+    lab->bPrevious->Press();
+    EXPECT_FALSE(lab->tLockReason->gameObject()->activeSelf());
+}
+
+float SkinX(const Pellara::MenuLab& lab) { return lab.bSkin->GetComponent<engine::RectTransform>()->anchoredPosition().x; }
+
+bool SkinOn(const Pellara::Character& c, int id) {
+    for (const Pellara::Arm* arm : {c.armR.Get(), c.armL.Get()})
+        if (!arm->hands[static_cast<size_t>(id)]->GetComponent<Pellara::Power>()->_isSkinActive) return false;
+    return true;
+}
+
+// A capsule without a skin parks the button, not pressable; one with a skin slides it out on the first press,
+// buys on the second (coins), and toggles the bought skin on both arms from then on, also after a restart.
+TEST_F(Lab, ASkinIsShownThenBoughtWithCoinsThenToggled) {
+    EnterLab({{0, false, 0, -1}, {0, false, 0, 200}});
+    EXPECT_FALSE(lab->bSkin->interactable());
+    EXPECT_FLOAT_EQ(SkinX(*lab), Pellara::MenuLab::SKIN_ANCHOR_CLOSE);
+    player->SetMoney(250);
+    lab->bNext->Press();
+    Seconds(0.3);
+    ASSERT_TRUE(lab->bSkin->interactable());
+    EXPECT_EQ(lab->tSkinPrice->text(), "200");
+    EXPECT_TRUE(lab->iLock->activeSelf());
+    lab->bSkin->Press();
+    Seconds(0.3);
+    EXPECT_FLOAT_EQ(SkinX(*lab), Pellara::MenuLab::SKIN_ANCHOR_OPEN_MONEY);
+    EXPECT_TRUE(lab->skinActivated());
+    EXPECT_EQ(player->money(), 250) << "the first press only shows the price";
+    lab->bSkin->Press();
+    EXPECT_EQ(player->money(), 50);
+    EXPECT_TRUE(Pellara::ADataManager::GetBool("SKIN2"));
+    EXPECT_FALSE(lab->iLock->activeSelf());
+    EXPECT_EQ(lab->GetCapsule(1)->hole->sharedMaterial(), resources->capsuleSkinMaterial);
+    EXPECT_TRUE(SkinOn(*character, 2));
+    Seconds(0.3);
+    EXPECT_FLOAT_EQ(SkinX(*lab), Pellara::MenuLab::SKIN_ANCHOR_CLOSE);
+    lab->bSkin->Press();
+    EXPECT_FALSE(SkinOn(*character, 2)) << "a bought skin toggles";
+    EXPECT_EQ(player->money(), 50);
+    lab->Init();
+    EXPECT_TRUE(lab->isSkinUnlocked(1)) << "the bought skin is read back from the store";
+}
+
+// Without the coins the second press asks for a rewarded ad; only an earned reward buys the skin.
+TEST_F(Lab, ASkinWithoutTheCoinsTakesARewardedAd) {
+    EnterLab({{0, false, 0, 300}, {0}});
+    player->SetMoney(10);
+    lab->bSkin->Press();
+    Seconds(0.3);
+    lab->bSkin->Press();
+    ASSERT_EQ(AdsShown(test_support::AdFormat::Rewarded), 1u);
+    CloseRewarded(false);
+    EXPECT_FALSE(Pellara::ADataManager::GetBool("SKIN1"));
+    lab->bSkin->Press();
+    ASSERT_EQ(AdsShown(test_support::AdFormat::Rewarded), 2u);
+    CloseRewarded(true);
+    EXPECT_TRUE(Pellara::ADataManager::GetBool("SKIN1"));
+    EXPECT_EQ(player->money(), 10);
 }
 
 // The ad path takes the capsule only when the reward was earned.

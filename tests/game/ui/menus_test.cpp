@@ -63,23 +63,31 @@ TEST_F(Menus, WithoutAdsTheWayHomeIsImmediate) {
 
 TEST_F(Menus, HomeAsksTheRatePopupFromLevelFourOnEveryDisplay) {
     BuildLevel(kRow);
-    std::vector<int> asked;
-    home->ratePopupShow = [&asked](int arg) { asked.push_back(arg); };
     Pellara::ADataManager::SetInt(Pellara::DataManager::LEVEL, 3);
     home->Display();
-    EXPECT_TRUE(asked.empty());
+    EXPECT_FALSE(ratePopup->gameObject()->activeSelf());
     Pellara::ADataManager::SetInt(Pellara::DataManager::LEVEL, 4);
     home->Display();
+    EXPECT_TRUE(ratePopup->gameObject()->activeSelf());
+    EXPECT_TRUE(ratePopup->GetRatePopupShown());
+    ratePopup->_bStarClose->Press();
+    EXPECT_FALSE(ratePopup->gameObject()->activeSelf());
     home->Display();
-    EXPECT_EQ(asked, (std::vector<int>{-1, -1}));
+    EXPECT_TRUE(ratePopup->gameObject()->activeSelf()) << "asked again at every display";
 }
 
-TEST_F(Menus, ASubmittedRatingAddsOneHundredCoins) {
+TEST_F(Menus, ASubmittedRatingAddsOneHundredCoinsAndAClosedOneNothing) {
     BuildLevel(kRow);
+    Frames(2);
     player->SetMoney(20);
-    home->OnRatePopupComplete(false);
+    Pellara::ADataManager::SetInt(Pellara::DataManager::LEVEL, 4);
+    home->Display();
+    ratePopup->_bStarClose->Press();
     EXPECT_EQ(player->money(), 20);
-    home->OnRatePopupComplete(true);
+    home->Display();
+    ratePopup->_bStars[1].button->Press(); // two stars: the feedback page
+    EXPECT_EQ(player->money(), 20);
+    ratePopup->_bImprovementSubmit->Press();
     EXPECT_EQ(player->money(), 120);
     EXPECT_EQ(lab->tMoney->text(), "120");
 }

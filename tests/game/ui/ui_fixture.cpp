@@ -1,5 +1,11 @@
 #include "ui_fixture.h"
 
+#include "engine/assets/asset.h"
+#include "engine/render/renderer.h"
+#include "kit/hub/pl_manager.h"
+#include "kit/services/i18n_types.h"
+#include "kit/services/services_types.h"
+
 #include <random>
 
 #include <nlohmann/json.hpp>
@@ -58,6 +64,9 @@ UiWorld::UiWorld() {
     RegisterRenderTypes(reg);
     RegisterAudioTypes(reg);
     RegisterUiTypes(reg);
+    Pellara::Hubwork::RegisterHubTypes(reg);
+    Pellara::Hubwork::RegisterServicesTypes(reg);
+    Pellara::Hubwork::RegisterI18nTypes(reg);
     Pellara::RegisterGameCoreTypes(reg);
     Pellara::RegisterPlayerTypes(reg);
     Pellara::RegisterPowerTypes(reg);
@@ -118,8 +127,12 @@ void UiWorld::BuildLevel(const std::vector<CapsuleSpec>& capsules, bool withAds)
         capsule->unlockLevel = capsules[p].unlockLevel;
         capsule->isReward = capsules[p].isReward;
         capsule->price = capsules[p].price;
+        capsule->skinPrice = capsules[p].skinPrice;
+        capsule->handName = "HAND" + std::to_string(p + 1);
         capsule->iAd = world.CreateGameObject("Ad", c->transform());
+        capsule->hole = world.CreateGameObject("Glass", c->transform())->AddComponent<engine::MeshRenderer>();
     }
+    resources->capsuleSkinMaterial = std::make_shared<engine::Material>();
 
     GameObject* canvas = world.CreateGameObject("UI");
     auto screen = [&](const std::string& name) {
@@ -131,6 +144,22 @@ void UiWorld::BuildLevel(const std::vector<CapsuleSpec>& capsules, bool withAds)
     home = s->AddComponent<Pellara::MenuHome>();
     home->bPlay = MakeButton(s, "Play");
     home->bSetting = MakeButton(s, "Setting");
+    // The rating popup: five stars, a close button and the feedback page, from four stars to the store.
+    GameObject* popup = world.CreateGameObject("RatePopup", s->transform());
+    popup->SetActive(false);
+    ratePopup = popup->AddComponent<Pellara::Hubwork::PLRatePopup>();
+    ratePopup->minValueForRedirect = 4;
+    ratePopup->_starsWindow = world.CreateGameObject("Stars", popup->transform());
+    for (int i = 0; i < 5; ++i) {
+        Pellara::Hubwork::PLRatePopup::StarButton star;
+        star.button = MakeButton(ratePopup->_starsWindow.Get(), "Star" + std::to_string(i));
+        star.image = star.button->GetComponent<engine::Image>();
+        ratePopup->_bStars.push_back(star);
+    }
+    ratePopup->_bStarClose = MakeButton(ratePopup->_starsWindow.Get(), "Close");
+    ratePopup->_improvementWindow = world.CreateGameObject("Feedback", popup->transform());
+    ratePopup->_bImprovementSubmit = MakeButton(ratePopup->_improvementWindow.Get(), "Submit");
+    home->ratePopup = ratePopup;
 
     s = screen("Game");
     gameScreen = s->AddComponent<Pellara::MenuGame>();
@@ -166,6 +195,14 @@ void UiWorld::BuildLevel(const std::vector<CapsuleSpec>& capsules, bool withAds)
     lab->tPriceAd = world.CreateGameObject("PriceAd", s->transform())->AddComponent<Text>();
     lab->tMoney = world.CreateGameObject("Money", s->transform())->AddComponent<Text>();
     lab->capsulesParent = row->transform();
+    lab->bSkin = MakeButton(s, "Skin");
+    lab->tSkinPrice = world.CreateGameObject("SkinPrice", lab->bSkin->transform())->AddComponent<Text>();
+    lab->iLock = world.CreateGameObject("SkinLock", lab->bSkin->transform());
+    lab->tCapsuleName = world.CreateGameObject("CapsuleName", s->transform())->AddComponent<Text>();
+    lab->tCapsuleLock = world.CreateGameObject("CapsuleLock", s->transform())->AddComponent<Text>();
+    lab->tCapsuleLock->SetText("Level\n{0}");
+    lab->tLockReason = world.CreateGameObject("LockReason", s->transform())->AddComponent<Text>();
+    lab->tLockReason->SetText("Win level {0} to open");
 
     s = screen("Unlock");
     unlock = s->AddComponent<Pellara::MenuUnlock>();

@@ -36,6 +36,7 @@
 #include "game/ui/menu_win.h"
 #include "kit/ads/ads_manager.h"
 #include "kit/hub/pl_config.h"
+#include "kit/services/pl_rate_popup.h"
 #include "tests/support/scripted_ad_sdk.h"
 
 namespace ui_test {
@@ -52,6 +53,7 @@ struct CapsuleSpec {
     int unlockLevel = 0;
     bool isReward = false;
     int price = 0;
+    int skinPrice = -1;
 };
 
 class UiWorld : public ::testing::Test {
@@ -75,6 +77,7 @@ protected:
     Pellara::Player* player = nullptr;
     Pellara::Character* character = nullptr;
     Pellara::MenuHome* home = nullptr;
+    Pellara::Hubwork::PLRatePopup* ratePopup = nullptr;
     Pellara::MenuGame* gameScreen = nullptr;
     Pellara::MenuLose* lose = nullptr;
     Pellara::MenuWin* win = nullptr;

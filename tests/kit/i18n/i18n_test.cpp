@@ -179,6 +179,7 @@ TEST_F(I18nTest, StartUpPicksStoredThenSystemThenEnglishThenFirst) {
         {"french device", {"EN", "FR"}, std::nullopt, "fr_FR.UTF-8", "FR"},
         {"catalan device", {"EN", "ES"}, std::nullopt, "ca_ES.UTF-8", "ES"},
         {"hindi device", {"EN", "FR"}, std::nullopt, "hi_IN", "EN"},
+        {"vietnamese device", {"EN", "VI"}, std::nullopt, "vi_VN.UTF-8", "VI"},
         {"ukrainian device", {"EN", "RU"}, std::nullopt, "uk_UA", "RU"},
         {"taiwanese device", {"EN", "ZH"}, std::nullopt, "zh_TW.Big5", "ZH"},
         {"no locale", {"FR", "EN"}, std::nullopt, "C", "EN"},
@@ -237,6 +238,7 @@ TEST(I18nSystemLanguage, NamesMapToTheKitCodes) {
         {"French", "FR"},  {"Basque", "ES"},   {"Belarusian", "RU"},       {"Chinese Simplified", "ZH"},
         {"Hebrew", "IW"},  {"Indonesian", "IN"}, {"Norwegian", "NO"},      {"Serbo-Croatian", "SH"},
         {"Unknown", "EN"}, {"Hindi", ""},      {"Malay", ""},              {"Persian", ""},
+        {"Vietnamese", "VI"},
     };
     for (const auto& [name, code] : cases) EXPECT_EQ(I18nManager::CodeForSystemLanguage(name), code) << name;
 }
@@ -481,7 +483,7 @@ TEST(I18nAssets, EveryShippedLanguageLoadsWithAFlagAndTheEnglishKeys) {
     {
         KitLaunch launch(setup);
         const std::vector<std::string> languages = launch.i18n->AvailableLanguages();
-        for (const char* required : {"EN", "FR", "DE", "ES", "IT", "PT"})
+        for (const char* required : {"EN", "FR", "DE", "ES", "IT", "PT", "VI"})
             EXPECT_TRUE(launch.resources->HasLanguage(required)) << required;
 
         const auto keys = [&launch](const std::string& path) {

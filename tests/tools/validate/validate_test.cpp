@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 
@@ -25,6 +26,14 @@ json Asset(const std::string& path) { return {{"asset", path}}; }
 // lab room in another whose row the scene's MenuLab names through an override), two maps and the templates.
 struct DataSet {
     json scene, player, room, map0, map1;
+    // Two languages: English and French, each with its game and kit table and its flag.
+    json catalog = {{"languages", {"EN", "FR"}}};
+    std::map<std::string, json> tables = {
+        {"I18n/EN", {{"PLAY", "PLAY"}, {"Level {0}", "Level {0}"}}},
+        {"I18n/FR", {{"PLAY", "JOUER"}, {"Level {0}", "Niveau {0}"}}},
+        {"I18nBase/EN", {{"SETTINGS", "SETTINGS"}}},
+        {"I18nBase/FR", {{"SETTINGS", "PARAMÈTRES"}}},
+    };
     std::vector<int> unlockLevels{0, 0, 1, 2, 3, 5, 8};
 
     DataSet() {
@@ -88,6 +97,9 @@ struct DataSet {
             put(std::string("Prefabs/Fx/") + name + ".prefab", R"({"name": "Fx"})");
         put("Sprites/Hands/A.png", "png");
         put("Sprites/Hands/B.png", "png");
+        put("I18n/I18nCatalog.json", catalog.dump());
+        for (const auto& [path, table] : tables) put(path + ".json", table.dump());
+        for (const auto& code : catalog["languages"]) put("Sprites/I18n/" + code.get<std::string>() + ".png", "png");
         return root;
     }
 };
@@ -191,6 +203,42 @@ TEST(Validate, ShippedAssetsHaveNoFaults) {
         if (f.file == Pellara::Validate::LEVEL_SCENE && f.what.find("holds no Game component") != std::string::npos)
             GTEST_SKIP() << "the level scene is not wired yet:\n" << Describe(faults);
     EXPECT_TRUE(faults.empty()) << Describe(faults);
+}
+
+// Translations: every catalog language complete, in texts the UI font can draw, with its flag.
+TEST(Validate, TranslationFaultsNameTheFileAndTheKey) {
+    struct Case {
+        const char* name;
+        std::function<void(DataSet&)> breakIt;
+        std::string file, what;
+    };
+    const std::vector<Case> cases = {
+        {"a key missing from a language", [](DataSet& d) { d.tables["I18n/FR"].erase("PLAY"); }, "I18n/FR.json",
+         "no translation for \"PLAY\""},
+        {"a character the font lacks", [](DataSet& d) { d.tables["I18nBase/FR"]["SETTINGS"] = "\u8bbe\u7f6e"; },
+         "I18nBase/FR.json", "has no glyph for U+8BBE"},
+        {"a value that is not a text", [](DataSet& d) { d.tables["I18n/FR"]["PLAY"] = 3; }, "I18n/FR.json",
+         "\"PLAY\" is not a text"},
+        {"a catalog language without its file", [](DataSet& d) { d.catalog["languages"].push_back("VI"); },
+         "I18n/I18nCatalog.json", "lists VI but I18n/VI.json is missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        DataSet data;
+        c.breakIt(data);
+        const auto faults = ValidateAssets(data.Write(dir.root));
+        const std::string all = Describe(faults);
+        ASSERT_FALSE(faults.empty());
+        EXPECT_NE(all.find(c.file + ": "), std::string::npos) << all;
+        EXPECT_NE(all.find(c.what), std::string::npos) << all;
+    }
+    TempFolder dir;
+    DataSet data;
+    data.Write(dir.root);
+    fs::remove(dir.root / "Sprites/I18n/FR.png");
+    EXPECT_EQ(Describe(ValidateAssets(dir.root)),
+              "I18n/I18nCatalog.json: lists FR but Sprites/I18n/FR.png (its flag) is missing\n");
 }
 
 // Broken copies of the shipped data: the hands, their powers' templates and the arm's clip events.
