@@ -193,8 +193,8 @@ TEST(Program, AHandTheDataDoesNotHoldIsAClearErrorWithStatusTwo) {
 }
 
 TEST(Program, TheFirstLevelIsWonByAimingAndLostByTappingWithoutAiming) {
-    // The hands the player takes there (crab and kraken); its enemies come from the sides, out of the arms' reach
-    // until the player turns to them.
+    // With the hands the autoplay player takes there; the map's enemies come from the sides, out of the arms'
+    // reach until the player turns to them.
     const std::string aimed = TempDir(), tapped = TempDir();
     const std::string common = "--headless --autoplay 1 --seed 2 --log-level warning --data-dir ";
     std::vector<RunResult> runs = RunPrograms({common + aimed, common + tapped + " --no-aim"});
