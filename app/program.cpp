@@ -326,6 +326,19 @@ int Program::Load() {
     return 0;
 }
 
+// The hands --hands takes, "index name" per line.
+int Program::ListHands() {
+    const Pellara::Player* player = Pellara::PLBehaviour::PLAYER.Get();
+    const Pellara::Character* c = player ? player->character() : nullptr;
+    if (!c || !c->armR) {
+        std::fprintf(stderr, "pellara: the level scene has no player with arms\n");
+        return 1;
+    }
+    const std::vector<std::string> names = HandNames(*c->armR);
+    for (size_t i = 0; i < names.size(); ++i) std::printf("%zu %s\n", i + 1, names[i].c_str());
+    return 0;
+}
+
 // Any data file found broken, at load or when the game first needs it, ends the run: a test run must not pass
 // on data that does not load.
 bool Program::BrokenData() {
@@ -336,18 +349,7 @@ bool Program::BrokenData() {
 
 int Program::Run() {
     if (const int status = Load(); status != 0) return status;
-    // The hands --hands takes, as the loaded arm holds them, and no play.
-    if (options_.listHands) {
-        const Pellara::Player* player = Pellara::PLBehaviour::PLAYER.Get();
-        const Pellara::Character* c = player ? player->character() : nullptr;
-        if (!c || !c->armR) {
-            std::fprintf(stderr, "pellara: the level scene has no player with arms\n");
-            return 1;
-        }
-        const std::vector<std::string> names = HandNames(*c->armR);
-        for (size_t i = 0; i < names.size(); ++i) std::printf("%zu %s\n", i + 1, names[i].c_str());
-        return 0;
-    }
+    if (options_.listHands) return ListHands();
     Parts& p = *parts_;
     engine::World& world = *p.world;
     std::unique_ptr<Autoplay>& autoplay = p.autoplay;
