@@ -37,6 +37,7 @@ constexpr int kTapFinger = 0;
 constexpr int kAimFinger = 1;
 constexpr double kPressInterval = 0.6; // real seconds between two taps
 constexpr double kStuckAfter = 120;    // game seconds in one state without a way forward
+constexpr double kLevelStuckAfter = 600; // game seconds of one level: far beyond any map's longest fight
 
 // The aiming finger, in the screen's short side (a phone's width) and seconds of game time.
 constexpr float kReactionTime = 0.25f; // before the finger follows a new target
@@ -63,7 +64,6 @@ int StandingEnemies(const Pellara::Map& map) {
     if (root->childCount() == 0) return 0;
     return static_cast<int>(root->GetChild(0)->gameObject()->GetComponentsInChildren<Pellara::Enemy>(true).size());
 }
-constexpr double kLevelStuckAfter = 600; // game seconds of one level: far beyond any map's longest fight
 } // namespace
 
 struct Autoplay::Impl {
@@ -78,6 +78,7 @@ struct Autoplay::Impl {
     Pellara::States state = Pellara::States::None;
     bool tapDown = false;
     engine::Vec2 tapAt{0};
+    double tappedAdAt = -1; // display time of the last ad the viewer tapped
 
     // The level being played.
     double levelStart = 0;
@@ -95,7 +96,6 @@ struct Autoplay::Impl {
     engine::Vec2 aimAt{0};
     engine::Ref<Pellara::Enemy> target;
     double targetSince = 0;
-    double tappedAdAt = -1; // display time of the last ad the viewer tapped
 
     // The power buttons whose clicks are counted as shots.
     struct Counted {
@@ -138,6 +138,28 @@ struct Autoplay::Impl {
         if (!tapDown) return;
         input()->InjectTouch(kTapFinger, engine::TouchPhase::Ended, tapAt);
         tapDown = false;
+    }
+
+    // While a simulated full-screen ad is on screen: true, and the viewer watches it to its end (the reward
+    // included), taps it when the simulation's draw says so, then closes it.
+    bool WatchAd() {
+        auto* ads = world.Service<engine::SimulatedAdMediationSdk>();
+        if (!ads || !ads->shownAd()) return false;
+        const engine::SimulatedAdMediationSdk::ShownAd& ad = *ads->shownAd();
+        if (ad.closing) return true;
+        if (tappedAdAt != ad.shownAt && ads->ViewerTaps()) {
+            tappedAdAt = ad.shownAt;
+            ads->ClickAd();
+        }
+        const bool rewarded = ad.info.format == engine::AdFormat::Rewarded;
+        const bool ended = ads->now() >= ad.shownAt + ad.length && (!rewarded || ad.rewardEarned);
+        if (!ended || ads->now() < ad.closableAt) return true;
+        auto* view = world.Service<engine::SimulatedAdView>();
+        if (view && view->closeButton())
+            Press(view->closeButton());
+        else
+            ads->CloseAd();
+        return true;
     }
 
     void StopAiming() {
@@ -306,28 +328,6 @@ struct Autoplay::Impl {
         target = nullptr;
         std::printf("autoplay: level %d started at frame %lld\n", level, static_cast<long long>(world.time().frameCount));
         std::fflush(stdout);
-    }
-
-    // While a simulated full-screen ad is on screen: true, and the viewer watches it to its end (the reward
-    // included), taps it when the simulation's draw says so, then closes it.
-    bool WatchAd() {
-        auto* ads = world.Service<engine::SimulatedAdMediationSdk>();
-        if (!ads || !ads->shownAd()) return false;
-        const engine::SimulatedAdMediationSdk::ShownAd& ad = *ads->shownAd();
-        if (ad.closing) return true;
-        if (tappedAdAt != ad.shownAt && ads->ViewerTaps()) {
-            tappedAdAt = ad.shownAt;
-            ads->ClickAd();
-        }
-        const bool rewarded = ad.info.format == engine::AdFormat::Rewarded;
-        const bool ended = ads->now() >= ad.shownAt + ad.length && (!rewarded || ad.rewardEarned);
-        if (!ended || ads->now() < ad.closableAt) return true;
-        auto* view = world.Service<engine::SimulatedAdView>();
-        if (view && view->closeButton())
-            Press(view->closeButton());
-        else
-            ads->CloseAd();
-        return true;
     }
 
     void Report(Pellara::Game& game, const char* outcome) {

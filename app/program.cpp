@@ -328,6 +328,19 @@ int Program::Load() {
     return 0;
 }
 
+// The hands --hands takes, "index name" per line.
+int Program::ListHands() {
+    const Pellara::Player* player = Pellara::PLBehaviour::PLAYER.Get();
+    const Pellara::Character* c = player ? player->character() : nullptr;
+    if (!c || !c->armR) {
+        std::fprintf(stderr, "pellara: the level scene has no player with arms\n");
+        return 1;
+    }
+    const std::vector<std::string> names = HandNames(*c->armR);
+    for (size_t i = 0; i < names.size(); ++i) std::printf("%zu %s\n", i + 1, names[i].c_str());
+    return 0;
+}
+
 // Any data file found broken, at load or when the game first needs it, ends the run: a test run must not pass
 // on data that does not load.
 bool Program::BrokenData() {
@@ -338,18 +351,7 @@ bool Program::BrokenData() {
 
 int Program::Run() {
     if (const int status = Load(); status != 0) return status;
-    // The hands --hands takes, as the loaded arm holds them, and no play.
-    if (options_.listHands) {
-        const Pellara::Player* player = Pellara::PLBehaviour::PLAYER.Get();
-        const Pellara::Character* c = player ? player->character() : nullptr;
-        if (!c || !c->armR) {
-            std::fprintf(stderr, "pellara: the level scene has no player with arms\n");
-            return 1;
-        }
-        const std::vector<std::string> names = HandNames(*c->armR);
-        for (size_t i = 0; i < names.size(); ++i) std::printf("%zu %s\n", i + 1, names[i].c_str());
-        return 0;
-    }
+    if (options_.listHands) return ListHands();
     Parts& p = *parts_;
     engine::World& world = *p.world;
     std::unique_ptr<Autoplay>& autoplay = p.autoplay;
@@ -358,12 +360,16 @@ int Program::Run() {
     int frames = 0;
     PauseSignals pauseSignals;
     bool brokenDataFound = false;
+    std::chrono::steady_clock::duration away{};
     while (!stopSignal && !world.quitRequested() && (options_.frames == 0 || frames < options_.frames)) {
         pauseSignals.Apply(world);
         if (world.applicationPaused()) {
-            // The background frame only watches for the way back; it is no frame of the game.
+            // The background frame only watches for the way back; it is no frame of the game, and its time is
+            // not the frames' time.
+            const auto since = std::chrono::steady_clock::now();
             world.Frame();
             std::this_thread::sleep_for(kBackgroundPollInterval);
+            away += std::chrono::steady_clock::now() - since;
             continue;
         }
         world.Frame();
@@ -374,7 +380,7 @@ int Program::Run() {
         }
         if (options_.frames == 0 && options_.headless && options_.autoplay == 0 && !script) break;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start - away).count();
     int status = brokenDataFound ? 1 : 0;
     if ((autoplay && autoplay->stuck()) || (script && script->failed())) status = 1;
     if (!options_.screenshot.empty()) {

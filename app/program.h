@@ -31,6 +31,7 @@ public:
 
 private:
     bool BrokenData();
+    int ListHands();
     struct Parts;
     Options options_;
     std::unique_ptr<Parts> parts_;

@@ -17,6 +17,12 @@ if(PELLARA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzz targets (tests/fuzz) on libFuzzer: every module is instrumented for it (clang only).
+option(PELLARA_LIBFUZZER "Build the fuzz targets on libFuzzer (clang)" OFF)
+if(PELLARA_LIBFUZZER)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # pellara_module(NAME folder-name SOURCES ... DEPS ...): one static library per module folder.
 function(pellara_module name)
   cmake_parse_arguments(M "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})

@@ -6,7 +6,8 @@
 #   scripts/balance-report.sh -j 4 -o out/         four processes, report in out/
 #   scripts/balance-report.sh --program PATH       plays with an existing pellara build
 #   scripts/balance-report.sh --hands crab,yeti --maps 1,2    a part of the table
-# Builds the Release program (build-release/) when no --program is given.
+# Builds the Release program (build-release/) when no --program is given; $PELLARA_ASSETS plays another assets
+# folder (the maps and the hands are read from it).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -16,7 +17,7 @@ program=
 seed=1
 only_hands=
 only_maps=
-usage() { sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; }
 while [ $# -gt 0 ]; do
   case "$1" in
     -j) jobs="${2:?-j needs a number}"; shift 2 ;;

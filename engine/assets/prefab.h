@@ -27,6 +27,7 @@ public:
     Prefab();
     ~Prefab() override;
     const nlohmann::json& root() const { return *json_; }
+    // Takes the document over (moved, not copied).
     void SetRoot(nlohmann::json root);
     std::string sourceFile; // for error messages
 

@@ -73,6 +73,12 @@ float AudioSource::DebugAlPitch() const {
     return voice < 0 ? -1.0f : system->VoicePitch(voice);
 }
 
+bool AudioSource::DebugAlPlaying() const {
+    AudioSystem* system = System();
+    const int voice = system ? system->DebugVoice(*this) : -1;
+    return voice >= 0 && system->VoicePlaying(voice);
+}
+
 int AudioSource::ActiveVoiceCount() const {
     AudioSystem* system = System();
     return system ? system->VoiceCount(*this) : 0;

@@ -63,6 +63,8 @@ public:
     // What OpenAL holds for the main voice (or the first one-shot when there is none): -1 when no voice.
     float DebugAlGain() const;
     float DebugAlPitch() const;
+    // Whether that voice is sounding (not paused, held or stopped); false when no voice.
+    bool DebugAlPlaying() const;
     // Voices in use by this source, the main one included.
     int ActiveVoiceCount() const;
 

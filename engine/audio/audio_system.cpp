@@ -91,6 +91,7 @@ struct AudioSystem::Impl {
     World* world = nullptr;
     AudioSettings settings;
     int hookId = 0;
+    int backgroundHookId = 0;
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr; // null when silent
     float listenerGain = 1;
@@ -166,11 +167,18 @@ AudioSystem::AudioSystem(World& world, AudioSettings settings) : impl_(std::make
     m.listeners.reserve(4);
     world.SetService<AudioSystem>(this);
     m.hookId = world.AddPhaseHook(FramePhase::EndOfFrame, [this] { Update(); });
+    // In the background no end of frame comes, so the sound would play on unseen: hold every voice until the
+    // first frame back, whose update lets them go.
+    m.backgroundHookId = world.AddPhaseHook(FramePhase::Background, [this] {
+        impl_->MakeCurrent();
+        impl_->SetGlobalPause(true);
+    });
 }
 
 AudioSystem::~AudioSystem() {
     Impl& m = *impl_;
     m.world->RemovePhaseHook(m.hookId);
+    m.world->RemovePhaseHook(m.backgroundHookId);
     if (m.world->Service<AudioSystem>() == this) m.world->SetService<AudioSystem>(nullptr);
     if (!m.context) return;
     m.MakeCurrent();
@@ -475,6 +483,11 @@ float AudioSystem::VoicePitch(int voice) const {
     ALfloat p = -1;
     alGetSourcef(v.source, AL_PITCH, &p);
     return p;
+}
+
+bool AudioSystem::VoicePlaying(int voice) const {
+    impl_->MakeCurrent();
+    return impl_->State(impl_->voices[static_cast<size_t>(voice)]) == AL_PLAYING;
 }
 
 // --- listeners ----------------------------------------------------------------------------------------------

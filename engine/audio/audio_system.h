@@ -67,6 +67,7 @@ private:
     void SetVoiceTime(int voice, float seconds);
     float VoiceGain(int voice) const;
     float VoicePitch(int voice) const;
+    bool VoicePlaying(int voice) const;
     void AddListener(AudioListener& listener);
     void RemoveListener(AudioListener& listener);
 

@@ -132,7 +132,7 @@ InputSystem::InputSystem(World& world, InputSettings settings) : impl_(std::make
     world.SetService<InputSystem>(this);
     m.hookId = world.AddPhaseHook(FramePhase::Input, [this] { ProcessFrame(); });
     // In the background too: the window event that brings the application back is one of these.
-    m.backgroundHookId = world.AddPhaseHook(FramePhase::Background, [this] { ProcessFrame(); });
+    m.backgroundHookId = world.AddPhaseHook(FramePhase::Background, [this] { ProcessBackground(); });
 }
 
 InputSystem::~InputSystem() {
@@ -358,6 +358,72 @@ int LowestFreeFingerId(const std::vector<Touch>& touches) {
 
 // --- the frame ------------------------------------------------------------------------------------------------
 
+// Quit, background and window events: the application's state, handled at once (also in the background). True
+// when `event` was one of them.
+bool InputSystem::WindowSignal(const void* event) {
+    Impl& m = *impl_;
+    const SDL_Event& e = *static_cast<const SDL_Event*>(event);
+    auto setPaused = [&m] {
+        const bool p = m.minimized || m.background || (m.settings.pauseOnFocusLoss && m.focusLost);
+        if (p == m.paused) return;
+        m.paused = p;
+        m.world->SetApplicationPaused(p);
+    };
+    switch (e.type) {
+    case SDL_QUIT:
+        m.world->RequestQuit();
+        return true;
+    case SDL_APP_WILLENTERBACKGROUND:
+        m.background = true;
+        setPaused();
+        return true;
+    case SDL_APP_DIDENTERFOREGROUND:
+        m.background = false;
+        setPaused();
+        return true;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED: m.minimized = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: m.minimized = false; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            m.focusLost = true;
+            if (auto kb = m.keyboard.lock()) kb->LoseFocus();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: m.focusLost = false; break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            int w = e.window.data1, h = e.window.data2;
+            if (SDL_Window* win = VideoOn() ? SDL_GetWindowFromID(e.window.windowID) : nullptr) {
+                m.windowId = e.window.windowID;
+                SDL_GetWindowSizeInPixels(win, &w, &h);
+            }
+            SetScreenSize(w, h);
+            break;
+        }
+        default: break;
+        }
+        setPaused();
+        return true;
+    default: return false;
+    }
+}
+
+// In the background: only the application's state changes. Every other event (and every injected one) waits,
+// in order, for the first frame back, so no touch, key or gesture moves on unseen.
+void InputSystem::ProcessBackground() {
+    Impl& m = *impl_;
+    if (!VideoOn()) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (WindowSignal(&e)) continue;
+        QueuedEvent q{};
+        q.isSdl = true;
+        q.sdl = e;
+        m.queue.push_back(q);
+    }
+}
+
+
 void InputSystem::ProcessFrame() {
     Impl& m = *impl_;
     BeginTouchFrame(m.touches, m.records);
@@ -386,13 +452,6 @@ void InputSystem::ProcessFrame() {
         else EndTouch(m.touches[k], m.records[k], phase, pos);
     };
 
-    auto setPaused = [&m] {
-        const bool p = m.minimized || m.background || (m.settings.pauseOnFocusLoss && m.focusLost);
-        if (p == m.paused) return;
-        m.paused = p;
-        m.world->SetApplicationPaused(p);
-    };
-
     // SDL window points -> bottom-left pixels of the pointer space.
     auto toPixels = [this, &m](float x, float y, uint32_t windowId) {
         float sx = 1, sy = 1;
@@ -413,43 +472,7 @@ void InputSystem::ProcessFrame() {
     };
 
     auto translate = [&](const SDL_Event& e) {
-        switch (e.type) {
-        case SDL_QUIT:
-            m.world->RequestQuit();
-            break;
-        case SDL_APP_WILLENTERBACKGROUND:
-            m.background = true;
-            setPaused();
-            break;
-        case SDL_APP_DIDENTERFOREGROUND:
-            m.background = false;
-            setPaused();
-            break;
-        case SDL_WINDOWEVENT:
-            switch (e.window.event) {
-            case SDL_WINDOWEVENT_MINIMIZED: m.minimized = true; break;
-            case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_MAXIMIZED: m.minimized = false; break;
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-                m.focusLost = true;
-                if (auto kb = m.keyboard.lock()) kb->LoseFocus();
-                break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED: m.focusLost = false; break;
-            case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                int w = e.window.data1, h = e.window.data2;
-                if (SDL_Window* win = VideoOn() ? SDL_GetWindowFromID(e.window.windowID) : nullptr) {
-                    m.windowId = e.window.windowID;
-                    SDL_GetWindowSizeInPixels(win, &w, &h);
-                }
-                SetScreenSize(w, h);
-                break;
-            }
-            default: break;
-            }
-            setPaused();
-            break;
-        default: break;
-        }
+        WindowSignal(&e);
 
         bool consumed = false;
         m.raw.ForEach([&](auto& fn) { return consumed = fn(&e); });

@@ -1,5 +1,5 @@
 #pragma once
-// InputSystem: the frame's input. In the Input phase (and in the background) it takes the queued injected events, then (when SDL video
+// InputSystem: the frame's input. In the Input phase it takes the queued injected events, then (when SDL video
 // is initialised) polls SDL's event queue, and turns them into touches, mouse and key state, text input,
 // window signals and gesture updates. Without SDL video (headless tests) only injected events exist.
 //
@@ -7,7 +7,8 @@
 // top-left origin is converted here and nowhere else; high-DPI window points are scaled to pixels.
 //
 // Window signals: quit -> World::RequestQuit; minimised (or focus lost, when `pauseOnFocusLoss`) ->
-// World::SetApplicationPaused(true), restored / focus back -> (false); a size change -> onResize(w, h).
+// World::SetApplicationPaused(true), restored / focus back -> (false); a size change -> onResize(w, h). In the
+// background only these are handled; other events, injected ones included, wait for the first frame back.
 // Raw listeners see every SDL event before the system; one that returns true consumes it, so it makes no touch,
 // key or text (window signals are always handled).
 //
@@ -122,6 +123,8 @@ public:
 private:
     struct Impl;
     void ProcessFrame();
+    void ProcessBackground();
+    bool WindowSignal(const void* sdlEvent);
     std::unique_ptr<Impl> impl_;
 };
 

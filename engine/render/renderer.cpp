@@ -56,4 +56,8 @@ void Renderer::OnDisable() {
     if (system_) system_->Remove(this);
 }
 
+Renderer::~Renderer() {
+    if (system_) system_->Remove(this);
+}
+
 } // namespace engine

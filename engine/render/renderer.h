@@ -40,6 +40,9 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    // A renderer enabled again while its object is being torn down (a component's OnDisable showing it) gets no
+    // second OnDisable: it leaves the render system's lists here at the latest.
+    ~Renderer() override;
 
 private:
     friend class RenderSystem;

@@ -4,6 +4,8 @@
 
 #include "engine/core/world.h"
 #include "engine/tween/tween_system.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
 #include "game/core/data_manager.h"
 #include "game/core/game.h"
 #include "game/core/resources_manager.h"
@@ -99,6 +101,34 @@ void Map::RemoveEnemy(Enemy* enemy) {
     }
 }
 
+namespace {
+// The indicators of the shipped game screen are UI rectangles, whose Transform position means nothing; a plain
+// Transform (a world-space indicator) is placed by its position. Both are read and moved in screen pixels.
+float IndicatorScreenX(engine::Transform& indicator) {
+    if (auto* rect = indicator.GetComponent<engine::RectTransform>()) {
+        const engine::UiBox box = rect->ScreenRect();
+        return box.x + box.width / 2;
+    }
+    return indicator.position().x;
+}
+
+// Moves the indicator's centre to screen x `x` (pixels) over `duration` seconds; a UI rectangle through its
+// anchored position, which its canvas scales from canvas units to pixels.
+engine::Tween MoveIndicatorX(engine::TweenSystem& tweens, engine::Transform& indicator, float x, float duration) {
+    auto* rect = indicator.GetComponent<engine::RectTransform>();
+    if (!rect) return tweens.MoveX(&indicator, x, duration);
+    const engine::Canvas* canvas = rect->canvas();
+    const float scale = canvas && canvas->scaleFactor() > 0 ? canvas->scaleFactor() : 1.0f;
+    const float end = rect->anchoredPosition().x + (x - IndicatorScreenX(indicator)) / scale;
+    engine::Ref<engine::RectTransform> target(rect);
+    return tweens.Float([target] { return target ? target->anchoredPosition().x : 0.0f; },
+                        [target](float v) {
+                            if (target) target->SetAnchoredPositionX(v);
+                        },
+                        end, duration, engine::Ref<engine::Object>(indicator.gameObject()));
+}
+} // namespace
+
 void Map::DetectCoins() {
     std::vector<engine::Transform*> indicators;
     if (GAME && GAME->menuGame)
@@ -117,7 +147,7 @@ void Map::DetectCoins(const std::vector<engine::Transform*>& indicators) {
         if (glm::distance(boxPos, playerPos) > COIN_DETECT_DISTANCE) continue;
         const bool boxIsLeft = boxPos.x - playerPos.x < 0;
         for (engine::Transform* indicator : indicators) {
-            const bool indicatorIsLeft = indicator->position().x < static_cast<float>(halfWidth);
+            const bool indicatorIsLeft = IndicatorScreenX(*indicator) < static_cast<float>(halfWidth);
             if (indicatorIsLeft == boxIsLeft) DisplayCoinsIndicator(indicator, indicatorIsLeft);
         }
     }
@@ -133,8 +163,8 @@ void Map::DisplayCoinsIndicator(engine::Transform* indicator, bool coinIndicator
     seq.SetTarget(indicator->gameObject());
     seq.AppendInterval(1.0f)
         .Append(tweens->Scale(indicator, coinIndicatorIsLeft ? -1.5f : 1.5f, 0.5f))
-        .Append(tweens->MoveX(indicator, first, 0.5f))
-        .Append(tweens->MoveX(indicator, last, 0.5f))
+        .Append(MoveIndicatorX(*tweens, *indicator, first, 0.5f))
+        .Append(MoveIndicatorX(*tweens, *indicator, last, 0.5f))
         .Append(tweens->Scale(indicator, 0.0f, 0.5f));
 }
 

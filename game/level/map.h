@@ -54,7 +54,8 @@ public:
     // Starts an indicator sequence for every coin crate near the player, on each indicator of the game screen
     // on the crate's side.
     void DetectCoins();
-    // The same against a given list of indicators (screen-space transforms, x in pixels).
+    // The same against a given list of indicators: UI rectangles (as on the game screen) or plain transforms, both
+    // read and moved in screen pixels.
     void DetectCoins(const std::vector<engine::Transform*>& indicators);
     // Wait 1 s, scale to 1.5 (-1.5 mirrored on the left), move to 150 then 50 px from its edge, scale to 0;
     // 0.5 s per move.

@@ -30,7 +30,7 @@ public:
     static constexpr const char* MONEY = "MONEY";
     // Points across the short side of the screen in which a drag is measured (a phone's width in points).
     static constexpr float REFERENCE_PHONE_WIDTH = 360;
-    // Coins are read and kept within [0, MAX_MONEY], so adding to a balance never overflows.
+    // A balance is read and kept within [0, MAX_MONEY], so adding a reward or taking a price never overflows.
     static constexpr int MAX_MONEY = 1000000000;
 
     // While true an enemy that reaches the player does not kill it.

@@ -247,7 +247,8 @@ std::vector<nlohmann::json> SdkCalls(const std::string& dir) {
 }
 
 // The simulated ads of these runs: always filled, never failing, short, and every impression paying the same
-// small amount, so the carried-over revenues are known.
+// small amount, so the carried-over revenues are known. The banner does not refresh within a run, so what it
+// carries over does not hang on how long the levels last.
 void WriteAdSettings(const std::string& dir, double revenue) {
     nlohmann::json full = {{"fillRate", 1}, {"displayFailureRate", 0}, {"loadLatencySeconds", 0.5},
                            {"adSeconds", 2}, {"closableAfterSeconds", 2}};
@@ -255,7 +256,7 @@ void WriteAdSettings(const std::string& dir, double revenue) {
                           {"autoplayTapChance", 0.5},
                           {"interstitial", full},
                           {"rewarded", full},
-                          {"banner", {{"fillRate", 1}, {"loadLatencySeconds", 0.5}, {"refreshSeconds", 10}}},
+                          {"banner", {{"fillRate", 1}, {"loadLatencySeconds", 0.5}, {"refreshSeconds", 3600}}},
                           {"networks", {{{"name", "E2E Network"}, {"weight", 1}, {"revenueMin", revenue},
                                          {"revenueMax", revenue}}}}};
     std::ofstream(std::filesystem::path(dir) / "sdk-settings.json") << nlohmann::json{{"ads", ads}}.dump();

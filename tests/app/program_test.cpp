@@ -10,6 +10,7 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include <stb/stb_image.h>
 
@@ -35,6 +36,21 @@ RunResult RunProgram(const std::string& args) {
     const int raw = pclose(pipe);
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return r;
+}
+
+// Runs the program once per entry of `args`, all at once, and returns their results in the same order.
+std::vector<RunResult> RunPrograms(const std::vector<std::string>& args) {
+    std::vector<FILE*> pipes;
+    for (const std::string& a : args) pipes.push_back(popen((std::string(PELLARA_EXE) + " " + a + " 2>&1").c_str(), "r"));
+    std::vector<RunResult> results(args.size());
+    for (size_t i = 0; i < pipes.size(); ++i) {
+        if (!pipes[i]) continue;
+        std::array<char, 4096> buf{};
+        while (size_t n = fread(buf.data(), 1, buf.size(), pipes[i])) results[i].output.append(buf.data(), n);
+        const int raw = pclose(pipes[i]);
+        results[i].status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    return results;
 }
 
 std::string TempDir() {
@@ -174,6 +190,20 @@ TEST(Program, AHandTheDataDoesNotHoldIsAClearErrorWithStatusTwo) {
     EXPECT_NE(list.output.find("1 kraken\n2 crab\n"), std::string::npos) << list.output;
     EXPECT_NE(list.output.find("12 zombie\n"), std::string::npos) << list.output;
     std::filesystem::remove_all(dir);
+}
+
+TEST(Program, TheFirstLevelIsWonByAimingAndLostByTappingWithoutAiming) {
+    // With the hands the autoplay player takes there; the map's enemies come from the sides, out of the arms'
+    // reach until the player turns to them.
+    const std::string aimed = TempDir(), tapped = TempDir();
+    const std::string common = "--headless --autoplay 1 --seed 2 --log-level warning --data-dir ";
+    std::vector<RunResult> runs = RunPrograms({common + aimed, common + tapped + " --no-aim"});
+    ASSERT_EQ(runs[0].status, 0) << runs[0].output;
+    ASSERT_EQ(runs[1].status, 0) << runs[1].output;
+    EXPECT_NE(runs[0].output.find("autoplay: level 1 won after"), std::string::npos) << runs[0].output;
+    EXPECT_NE(runs[1].output.find("autoplay: level 1 lost after"), std::string::npos) << runs[1].output;
+    std::filesystem::remove_all(aimed);
+    std::filesystem::remove_all(tapped);
 }
 
 TEST(Program, ATerminationSignalThatCameBeforeTheLoopStillEndsTheRunCleanly) {

@@ -257,6 +257,23 @@ TEST_F(SilentAudioTest, PauseAllHoldsEveryVoiceAndNewSoundsWait) {
     EXPECT_TRUE(late->isPlaying());
 }
 
+// A phone in the background plays no sound: every voice holds from the first background frame, and the first
+// frame back lets it go where it stopped.
+TEST_F(DeviceAudioTest, TheBackgroundHoldsEveryVoiceUntilTheReturn) {
+    AudioSource* s = Source();
+    s->clip = Clip("song", 3);
+    s->Play();
+    world_.Frame();
+    ASSERT_TRUE(s->DebugAlPlaying());
+    world_.SetApplicationPaused(true);
+    world_.Frame();
+    EXPECT_FALSE(s->DebugAlPlaying());
+    EXPECT_TRUE(s->isPlaying()) << "still playing for the game";
+    world_.SetApplicationPaused(false);
+    world_.Frame();
+    EXPECT_TRUE(s->DebugAlPlaying());
+}
+
 TEST_F(SilentAudioTest, FinishedVoicesReturnToThePool) {
     auto blip = Clip("blip", 0.1f);
     AudioSource* s = Source();

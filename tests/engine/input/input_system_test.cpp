@@ -407,3 +407,15 @@ TEST(InputSdlPump, PolledMouseEventUsesTheWindowHeight) {
     SDL_DestroyWindow(window);
     SDL_Quit();
 }
+
+TEST_F(InputFixture, InputWaitsInTheBackgroundForTheFirstFrameBack) {
+    world.Frame();
+    input.InjectTouch(0, TouchPhase::Began, {50, 50});
+    world.SetApplicationPaused(true);
+    for (int i = 0; i < 5; ++i) world.Frame();
+    EXPECT_EQ(input.touchCount(), 0) << "nothing is read while away";
+    world.SetApplicationPaused(false);
+    world.Frame();
+    ASSERT_EQ(input.touchCount(), 1);
+    EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Began) << "the touch starts in the first frame back";
+}

@@ -102,6 +102,26 @@ TEST_F(RenderFixture, RedUnlitBoxInTheMiddleOverTheClearColour) {
     EXPECT_GT(render_->stats().drawCalls, 0);
 }
 
+TEST(RenderSettings, DrawnOnRequestTheWorldRunsAndNothingIsDrawnUnasked) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    World world;
+    RenderSettings settings;
+    settings.width = 32;
+    settings.height = 32;
+    settings.headless = true;
+    settings.schedule = RenderSchedule::OnRequest;
+    RenderSystem render(world, settings);
+    ASSERT_TRUE(render.ok()) << render.error();
+    world.CreateGameObject("Camera")->AddComponent<Camera>();
+    GameObject* box = world.CreateGameObject("Box");
+    box->transform()->SetPosition({0, 0, 5});
+    box->AddComponent<MeshRenderer>()->SetSharedMaterial(MakeMaterial({1, 0, 0, 1}));
+    world.Frame();
+    world.Frame();
+    EXPECT_EQ(render.stats().drawCalls, 0);
+    EXPECT_EQ(world.time().frameCount, 2u);
+}
+
 TEST_F(RenderFixture, PositiveXIsOnTheRightAndUpIsUp) {
     AddShape("Box", {1.2f, 0, 0}, MakeMaterial({0, 1, 0, 1}));
     AddShape("Box", {-1.2f, 0, 0}, MakeMaterial({1, 0, 0, 1}));

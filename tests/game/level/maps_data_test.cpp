@@ -4,6 +4,7 @@
 #include "game/level/box.h"
 #include "game/level/material_stream.h"
 #include "game/level/rotating.h"
+#include "game/ui/menu_game.h"
 #include "tests/game/level/level_scene.h"
 
 using namespace engine;
@@ -79,4 +80,16 @@ TEST(ShippedMaps, FirstMapsEnemiesReachThePlayer) {
     s.RunUntil(20);
     EXPECT_EQ(s.game->state(), States::Lose);
     EXPECT_EQ(s.game->map()->actualStep(), 0);
+}
+
+// Standing still on the first map, the player is not reached while the tutorial hint still shows.
+TEST(ShippedMaps, TheFirstMapOutlastsTheTutorialHintStandingStill) {
+    LevelScene s;
+    s.resources->SetMapLast(s.db.Load<Prefab>("Maps/Map0"));
+    ASSERT_TRUE(s.EnterHome());
+    s.Play();
+    const double start = s.now();
+    while (s.game->state() == States::Playing && s.now() - start < 30) s.world.Frame();
+    EXPECT_EQ(s.game->state(), States::Lose) << "its enemies do come";
+    EXPECT_GT(s.now() - start, MenuGame::TUTO_SECONDS + 1);
 }

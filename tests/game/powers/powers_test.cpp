@@ -13,6 +13,7 @@
 #include "game/powers/power_ghost.h"
 #include "game/powers/power_kraken.h"
 #include "game/powers/power_werewolf.h"
+#include "game/level/material_stream.h"
 #include "game/powers/power_yeti.h"
 #include "tests/game/powers/power_scene.h"
 
@@ -108,6 +109,47 @@ TEST(Powers, ChangeSkinTwiceReturnsToTheNormalSkin) {
     crab->SetSkin(0);
     EXPECT_TRUE(crab->hands[0]->enabled());
     EXPECT_FALSE(crab->skins[0]->enabled());
+}
+
+// What a hand shows: every part's activity, every renderer's switch and material slots, every scrolling material.
+std::vector<std::string> Look(GameObject* hand) {
+    std::vector<std::string> look;
+    for (Transform* t : hand->GetComponentsInChildren<Transform>(true)) {
+        GameObject* go = t->gameObject();
+        look.push_back(go->name() + (go->activeInHierarchy() ? " shown" : " hidden"));
+        if (auto* r = go->GetComponent<Renderer>()) {
+            std::string slots = r->enabled() ? " drawn" : " not drawn";
+            for (const auto& m : r->sharedMaterials) slots += " " + std::to_string(reinterpret_cast<uintptr_t>(m.get()));
+            look.push_back(go->name() + slots);
+        }
+        if (auto* stream = go->GetComponent<MaterialStream>())
+            look.push_back(go->name() + (stream->enabled() ? " streaming" : " still"));
+    }
+    return look;
+}
+
+// Every capsule the shipped lab sells a skin for switches its hand to a look of its own, and back.
+TEST(Powers, EverySkinTheLabSellsChangesHowTheHandLooks) {
+    std::ifstream in(PELLARA_SOURCE_DIR "/assets/Prefabs/UI/LabRoom.prefab");
+    const nlohmann::json room = nlohmann::json::parse(in);
+    std::vector<int> skinned;
+    for (const nlohmann::json& row : room["children"])
+        for (const nlohmann::json& capsule : row.value("children", nlohmann::json::array()))
+            for (const nlohmann::json& c : capsule.value("components", nlohmann::json::array()))
+            if (c.value("type", "") == "Capsule" && c.value("skinPrice", -1) != -1) skinned.push_back(c["ID"]);
+    ASSERT_GE(skinned.size(), 7u);
+
+    PowerScene s;
+    for (int id : skinned) {
+        SCOPED_TRACE("hand " + std::to_string(id));
+        Power* power = s.Show<Power>(id);
+        ASSERT_TRUE(power);
+        const std::vector<std::string> normal = Look(power->gameObject());
+        power->ChangeSkin();
+        EXPECT_NE(Look(power->gameObject()), normal);
+        power->ChangeSkin();
+        EXPECT_FALSE(power->_isSkinActive);
+    }
 }
 
 TEST(Kraken, StrikeCatchesOneEnemyThenClubsOthersAndTheNextStrikeKillsIt) {

@@ -5,6 +5,9 @@
 #include "engine/anim/animator.h"
 #include "engine/assets/prefab.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "game/level/box.h"
+#include "game/level/map.h"
 
 namespace ui_test {
 namespace {
@@ -71,6 +74,51 @@ TEST_F(ShippedScreens, TheFirstWinMovesTheUnlockGauge) {
     ASSERT_GT(cur, prev);
     const int levelAfterFirstWin = 2;
     EXPECT_GT(static_cast<float>(levelAfterFirstWin - prev - 1) / static_cast<float>(cur - prev), 0.0f);
+}
+
+// The game screen's coin indicators are UI rectangles: a coin crate to the right of the player runs the right
+// indicator in to 150 pixels from the screen's right edge, back out to 50, and shrinks it away; the left one
+// stays where it is.
+TEST_F(ShippedScreens, ACoinCrateOnTheRightMovesTheRightIndicatorOfTheGameScreen) {
+    BuildLevel({});
+    auto screens = db->Load<engine::Prefab>("Prefabs/UI/Screens");
+    ASSERT_TRUE(screens) << db->LastError();
+    engine::GameObject* canvas = engine::Instantiate(world, *screens);
+    ASSERT_TRUE(canvas) << db->LastError();
+    auto* shipped = canvas->GetComponentInChildren<Pellara::MenuGame>(true);
+    ASSERT_TRUE(shipped && shipped->coinIndicatorTransforms.size() == 2u);
+    game->menuGame = engine::Ref<Pellara::MenuGame>(shipped);
+    engine::Transform* left = shipped->coinIndicatorTransforms[0].Get();
+    engine::Transform* right = shipped->coinIndicatorTransforms[1].Get();
+    auto* leftRect = left->GetComponent<engine::RectTransform>();
+    auto* rightRect = right->GetComponent<engine::RectTransform>();
+    ASSERT_TRUE(leftRect && rightRect) << "the shipped indicators are UI rectangles";
+    auto centreX = [](engine::RectTransform* r) {
+        const engine::UiBox box = r->ScreenRect();
+        return box.x + box.width / 2;
+    };
+    const float leftStart = centreX(leftRect);
+    EXPECT_NEAR(centreX(rightRect), 1198.0f, 0.5f);
+
+    Pellara::Map* map = game->map();
+    ASSERT_TRUE(map);
+    map->gameObject()->SetActive(true); // as when play starts
+    const engine::Vec3 leftScale = left->localScale();
+    world.BeginCreateBatch();
+    engine::GameObject* crate = world.CreateGameObject("Crate", map->transform());
+    crate->transform()->SetPosition(player->transform()->position() + engine::Vec3(5, 0, 5));
+    crate->AddComponent<Pellara::Box>()->boxCoin = true;
+    world.EndCreateBatch();
+    map->DetectCoins();
+
+    Seconds(2.0);
+    EXPECT_NEAR(centreX(rightRect), 1248.0f - 150.0f, 2.0f) << "moved in from the edge";
+    EXPECT_NEAR(right->localScale().x, 1.5f, 0.01f);
+    Seconds(1.05);
+    EXPECT_NEAR(centreX(rightRect), 1248.0f - 50.0f, 0.5f);
+    EXPECT_EQ(right->localScale(), engine::Vec3(0));
+    EXPECT_EQ(centreX(leftRect), leftStart);
+    EXPECT_EQ(left->localScale(), leftScale);
 }
 
 } // namespace
