@@ -266,13 +266,8 @@ std::string PlayerPrefs::Setup(Fault& cause) {
     if ((rc = single("PRAGMA journal_mode = WAL", text, number)) != SQLITE_OK) return failure(rc);
     if (text != "wal")
         log_.Warning("prefs: '" + path_ + "' cannot use a write-ahead log; using the '" + text + "' journal");
-    // An empty write-ahead log holds no older frames that a torn header could bring back, so the first commit,
-    // which writes the header, skips its sync: Save() syncs the log, then the database, before anything relies
-    // on them. Every later commit runs with synchronous=NORMAL.
-    std::error_code ec;
-    unsyncedHeader_ = text == "wal" && std::filesystem::file_size(path_ + "-wal", ec) == 0 && !ec;
-    const char* synchronous = unsyncedHeader_ ? "PRAGMA synchronous = OFF" : "PRAGMA synchronous = NORMAL";
-    if ((rc = sqlite3_exec(db_, synchronous, nullptr, nullptr, nullptr)) != SQLITE_OK) return failure(rc);
+    if ((rc = sqlite3_exec(db_, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return failure(rc);
     if (empty && (rc = sqlite3_exec(db_, kCreateSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) return failure(rc);
 
     if (std::string malformed = LoadRows(cause); !malformed.empty()) return malformed;
@@ -458,10 +453,6 @@ bool PlayerPrefs::WritePending() {
         ok = Exec(stmt);
     }
     if (ok) ok = Exec(commit_);
-    // Once a run (a prepared synchronous pragma would take effect when prepared, not when run).
-    if (ok && unsyncedHeader_ &&
-        sqlite3_exec(db_, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK)
-        unsyncedHeader_ = false;
     if (ok) return true;
 
     if (!failing_)

@@ -9,10 +9,9 @@
 // CommitFrame() returns, so a killed process (even SIGKILL) loses nothing committed; only a power cut or an OS
 // crash can drop the last frames (never corrupting the file). FULL would add an fsync to every frame, which
 // costs milliseconds and flash wear on phones at 60 frames a second. Save() closes that gap on demand: it
-// commits and checkpoints the WAL, which syncs it to the device. The first commit into an empty WAL skips the
-// sync of the log's header (nothing older in the log can be mistaken for it), which saves one sync a run; a new
-// store becomes a WAL store without syncs, so a power cut before its first Save() may leave a file that is set
-// aside as not a store (it held only that first session).
+// commits and checkpoints the WAL, which syncs it to the device. A new store becomes a WAL store without syncs
+// (it holds nothing yet), so a power cut before its first Save() may leave a file that is set aside as not a
+// store; it held only that first session.
 //
 // Main thread only.
 #include <cstddef>
@@ -124,8 +123,7 @@ private:
     Map entries_;
     std::vector<Map::value_type*> dirty_; // node pointers stay valid across rehashing
     bool wipePending_ = false;
-    bool unsynced_ = false;       // committed since the last Save()
-    bool unsyncedHeader_ = false; // the next commit starts an empty log and runs with synchronous=OFF
+    bool unsynced_ = false; // committed since the last Save()
     bool failing_ = false;  // the last commit failed; its error has been logged
 };
 
