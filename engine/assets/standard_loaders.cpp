@@ -105,7 +105,10 @@ std::shared_ptr<Asset> LoadMaterial(const AssetFile& file, AssetDatabase& db) {
             }
         } else ok = false;
         if (!ok) {
-            db.ReportError(file.fullPath, "/" + JsonPointerToken(key), "unknown field or wrong value");
+            // Appended rather than "/" + token: GCC 12 reports that sum as an overlapping copy at -O2.
+            std::string pointer = "/";
+            pointer += JsonPointerToken(key);
+            db.ReportError(file.fullPath, pointer, "unknown field or wrong value");
             return nullptr;
         }
     }
