@@ -84,11 +84,14 @@ private:
         for (std::size_t i = 0; i < open_.size(); ++i) {
             const Container& o = open_[i];
             const bool inner = i + 1 < open_.size();
+            // Appended piece by piece: GCC 12 reports `"/" + text` as an overlapping copy at -O2.
             if (o.value->is_array()) {
                 const std::size_t n = o.value->size();
-                out += "/" + std::to_string(inner ? n - 1 : n);
+                out += '/';
+                out += std::to_string(inner ? n - 1 : n);
             } else if (inner || o.hasKey) {
-                out += "/" + JsonPointerToken(o.key);
+                out += '/';
+                out += JsonPointerToken(o.key);
             }
         }
         return out;
