@@ -152,6 +152,38 @@ TEST_F(PlayerWindows, TheRatePopupAtLevelFourGivesOneHundredCoins) {
     EXPECT_EQ(prefs.GetInt("RATE_POPUP_DONE1", 0), 1);
 }
 
+// In the lab the first press on the skin button slides it out with its price, the second buys the front
+// capsule's skin with coins.
+TEST_F(PlayerWindows, TheLabSellsASkinForCoins) {
+    engine::Log log;
+    {
+        engine::PlayerPrefs prefs(engine::PlayerPrefsSettings{(dir / "prefs.sqlite").string()}, log);
+        prefs.SetInt("MONEY1", 500);
+        prefs.Close();
+    }
+    ProgramRun run = Play(std::string(kAtHome) + "tap UI/Home/Play\nwait-for UI/Lab/Skin\nwait 0.5\n" +
+                          "tap UI/Lab/Skin\nwait 0.5\ntap UI/Lab/Skin\nwait 0.3\nquit\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    engine::PlayerPrefs prefs(engine::PlayerPrefsSettings{(dir / "prefs.sqlite").string()}, log);
+    EXPECT_EQ(prefs.GetInt("SKIN11", 0), 1) << run.output; // "SKIN" + capsule ID 1, stored with the suffix 1
+    EXPECT_EQ(prefs.GetInt("MONEY1", 0), 300);
+}
+
+// Without the coins for it, the lab's third capsule opens for a rewarded ad watched to its end: the simulated
+// ad shows over the game, its close button comes, and once closed the capsule is chosen (0.6 s later) and free
+// for good.
+TEST_F(PlayerWindows, ARewardedAdOpensAPaidCapsule) {
+    const std::string ad = "SimulatedAdOverlay/FullScreenAd";
+    ProgramRun run = Play(std::string(kAtHome) + "wait 3\ntap UI/Home/Play\nwait-for UI/Lab/Next\nwait 1\n" +
+                          "tap UI/Lab/Next\nwait 1\ntap UI/Lab/Next\nwait 1\nwait-for UI/Lab/Unlock\ntap UI/Lab/Unlock\n" +
+                          "wait-for " + ad + "/Close\nwait 16\ntap " + ad + "/Close\nwait 1.5\nquit\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    engine::Log log;
+    engine::PlayerPrefs prefs(engine::PlayerPrefsSettings{(dir / "prefs.sqlite").string()}, log);
+    EXPECT_EQ(prefs.GetInt("MONEY1", -1), 0) << "paid with the ad, not with coins";
+    EXPECT_EQ(prefs.GetInt("CapsuleLocked31", 1), 0) << run.output; // capsule ID 3, stored with the suffix 1
+}
+
 // A tester resets the device into an A/B sample: the program ends by itself with status 0, and the store on disk
 // holds the chosen sample and nothing else of the game or the kit.
 TEST_F(PlayerWindows, ChoosingAnABSampleErasesTheStoreAndEndsTheProgramCleanly) {
