@@ -10,7 +10,7 @@
 #include "engine/assets/prefab.h"
 #include "engine/core/world.h"
 #include "engine/prefs/player_prefs.h"
-#include "tests/support/temp_assets.h"
+#include "tests/support/temp_dir.h"
 #include "game/core/data_manager.h"
 #include "game/core/game.h"
 #include "game/core/resources_manager.h"
@@ -23,16 +23,16 @@ using namespace Pellara;
 namespace {
 
 struct ProgressTest : ::testing::Test {
-    TempAssets files;
+    test_support::TempDir files;
     World world;
     Log& log = world.log();
     MemorySink sink;
     std::unique_ptr<PlayerPrefs> prefs;
-    AssetDatabase db{files.root.string(), world.log()};
+    AssetDatabase db{files.path().string(), world.log()};
     ProgressTest() {
         log.AddSink(&sink);
         PlayerPrefsSettings s;
-        s.path = (files.root / "prefs.sqlite").string();
+        s.path = (files.path() / "prefs.sqlite").string();
         prefs = std::make_unique<PlayerPrefs>(s, log);
         ADataManager::Bind(prefs.get(), &log);
         RegisterStandardLoaders(db);

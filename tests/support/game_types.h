@@ -1,0 +1,32 @@
+#pragma once
+// Every component type of the shipped game: the engine's, the kit's and the game's, in the program's order, so a
+// test world can load the shipped scene and templates.
+#include <vector>
+
+#include "game/core/pl_behaviour.h"
+#include "game/enemies/enemy.h"
+#include "game/level/level_types.h"
+#include "game/player/player_types.h"
+#include "game/powers/powers_types.h"
+#include "game/ui/game_ui_types.h"
+#include "tests/support/test_world.h"
+
+namespace test_support {
+
+inline std::vector<TypeRegistration> GameTypes() {
+    std::vector<TypeRegistration> types = KitTypes();
+    types.insert(types.end(), {Pellara::RegisterGameCoreTypes, Pellara::RegisterPlayerTypes,
+                               Pellara::RegisterLevelTypes, Pellara::RegisterPowerTypes, Pellara::RegisterEnemyTypes,
+                               Pellara::RegisterGameUiTypes});
+    return types;
+}
+
+// The settings of a world that runs the shipped game: every type and every engine system.
+inline TestWorldSettings GameWorldSettings() {
+    TestWorldSettings settings;
+    settings.types = GameTypes();
+    settings.systems = Systems::All;
+    return settings;
+}
+
+} // namespace test_support
