@@ -21,11 +21,11 @@ inline std::vector<TypeRegistration> GameTypes() {
     return types;
 }
 
-// The settings of a world that runs the shipped game: every type and every engine system.
-inline TestWorldSettings GameWorldSettings() {
+// A world with every type of the game and the given engine systems; Systems::All runs the shipped game.
+inline TestWorldSettings GameSettings(Systems systems = Systems::None) {
     TestWorldSettings settings;
     settings.types = GameTypes();
-    settings.systems = Systems::All;
+    settings.systems = systems;
     return settings;
 }
 

@@ -76,11 +76,8 @@ inline json MapJson(const std::vector<int>& enemiesPerStep, float enemySpeed = 0
 
 // The types and systems of a level (tweens, navigation, animation) and the `extra` systems a test needs.
 inline test_support::TestWorldSettings LevelSettings(test_support::Systems extra = test_support::Systems::None) {
-    test_support::TestWorldSettings settings;
-    settings.types = test_support::GameTypes();
-    settings.systems = test_support::Systems::Tweens | test_support::Systems::Navigation |
-                       test_support::Systems::Animation | extra;
-    return settings;
+    return test_support::GameSettings(test_support::Systems::Tweens | test_support::Systems::Navigation |
+                                      test_support::Systems::Animation | extra);
 }
 
 class LevelScene : public test_support::TestWorld {
