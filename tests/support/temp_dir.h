@@ -26,6 +26,8 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
+    operator const std::filesystem::path&() const { return path_; } // NOLINT: a folder is its path
+
     std::filesystem::path operator/(const std::string& rel) const { return path_ / rel; }
     std::string str() const { return path_.string(); }
 

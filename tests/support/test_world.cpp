@@ -40,6 +40,13 @@ std::vector<TypeRegistration> KitTypes() {
     return types;
 }
 
+TestWorldSettings KitSettings(Systems systems) {
+    TestWorldSettings settings;
+    settings.types = KitTypes();
+    settings.systems = systems;
+    return settings;
+}
+
 std::string ShippedAssets() { return std::string(PELLARA_SOURCE_DIR) + "/assets"; }
 
 namespace {

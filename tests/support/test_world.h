@@ -87,6 +87,9 @@ struct TestWorldSettings {
     std::filesystem::path folder;
 };
 
+// A world with the kit's types and the given engine systems.
+TestWorldSettings KitSettings(Systems systems = Systems::None);
+
 // The hub object as its template makes it.
 struct HubObject {
     engine::GameObject* object = nullptr;
