@@ -31,6 +31,10 @@ public:
     std::filesystem::path operator/(const std::string& rel) const { return path_ / rel; }
     std::string str() const { return path_.string(); }
 
+    // Empties the folder, for the next case of a table.
+    void Clear() const {
+        for (const auto& entry : std::filesystem::directory_iterator(path_)) std::filesystem::remove_all(entry.path());
+    }
     // Writes `text` to `rel` below the folder, making the folders on the way.
     void Write(const std::string& rel, const std::string& text) const {
         const std::filesystem::path p = path_ / rel;

@@ -72,11 +72,7 @@ TestWorld::TestWorld(TestWorldSettings settings)
       world(WorldSettingsFor(settings_, clock_)) {
     std::filesystem::create_directories(folder_);
     world.log().AddSink(&sink);
-    if (settings_.store) {
-        prefs = std::make_unique<engine::PlayerPrefs>(engine::PlayerPrefsSettings{(folder_ / "prefs.sqlite").string()},
-                                                      world.log());
-        Pellara::ADataManager::Bind(prefs.get(), &world.log());
-    }
+    if (settings_.store) OpenStore();
     if (!settings_.assets.empty()) {
         assets = std::make_unique<engine::AssetDatabase>(settings_.assets, world.log());
         engine::RegisterStandardLoaders(*assets);
@@ -143,6 +139,13 @@ TestWorld::~TestWorld() {
     }
     if (assets) Pellara::AResourcesManager::Bind(nullptr, nullptr);
     world.log().RemoveSink(&sink);
+}
+
+void TestWorld::OpenStore() {
+    prefs.reset();
+    prefs = std::make_unique<engine::PlayerPrefs>(engine::PlayerPrefsSettings{(folder_ / "prefs.sqlite").string()},
+                                                  world.log());
+    Pellara::ADataManager::Bind(prefs.get(), &world.log());
 }
 
 Pellara::Hubwork::PLManager* TestWorld::LoadHub() { return Pellara::Hubwork::PLBootstrapper::ExecutePLManager(world); }

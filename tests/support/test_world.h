@@ -6,7 +6,9 @@
 // the shipped hub template and level scene as the program does.
 //
 // The store and resource managers are process-wide: one TestWorld at a time. A restart of the game is a new
-// TestWorld on the same folder (TestWorldSettings::folder), which reopens the store as a device would.
+// TestWorld on the same folder (TestWorldSettings::folder), which reopens the store as a device would. A fixture
+// that gives the world services it owns quits the world in its own destructor (Quit runs once), so those
+// services outlive the objects' last calls.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -114,6 +116,10 @@ public:
     // under test. Every creation step runs in rank order once `add` returns, as for a template copy.
     HubObject StartHub(std::shared_ptr<Pellara::Hubwork::PLConfig> config,
                        const std::function<void(engine::GameObject&)>& add = {});
+
+    // Opens the store in the folder again and binds it, as a new run of the program would (the old connection
+    // closes first).
+    void OpenStore();
 
     void Frames(int n);
     // Runs frames until `seconds` of game time have passed since the call.
