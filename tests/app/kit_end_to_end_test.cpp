@@ -100,23 +100,23 @@ TEST(KitEndToEnd, APlayedLevelIsReportedWithItsStartAndItsEnd) {
                          &out),
               0)
         << out;
-    const bool won = out.find("autoplay: level 1 won") != std::string::npos;
-    ASSERT_TRUE(won || out.find("autoplay: level 1 lost") != std::string::npos) << out;
+    // The seed decides the level: with seed 3 the built-in player wins it.
+    ASSERT_NE(out.find("autoplay: level 1 won"), std::string::npos) << out;
     const auto got = api.Requests();
     ASSERT_EQ(got.size(), 1u);
     const nlohmann::json session = nlohmann::json::parse(got[0].body)["session"];
     const nlohmann::json& levels = session["levelsData"];
     EXPECT_EQ(levels["nb_start"], 1);
-    EXPECT_EQ(levels["nb_win"], won ? 1 : 0);
-    EXPECT_EQ(levels["nb_lose"], won ? 0 : 1);
+    EXPECT_EQ(levels["nb_win"], 1);
+    EXPECT_EQ(levels["nb_lose"], 0);
     ASSERT_EQ(levels["levels"].size(), 2u);
     EXPECT_EQ(levels["levels"][0]["status"], "START");
     EXPECT_EQ(levels["levels"][0]["level"], 1);
-    EXPECT_EQ(levels["levels"][1]["status"], won ? "WIN" : "LOSE");
+    EXPECT_EQ(levels["levels"][1]["status"], "WIN");
     EXPECT_EQ(levels["levels"][1]["data"], "{}");
     EXPECT_GT(levels["levels"][1]["playtime"].get<int>(), 1000) << "the level lasted seconds";
     ASSERT_EQ(session["games"].size(), 1u);
-    EXPECT_EQ(session["games"][0]["status"], won ? "WIN" : "LOSE");
+    EXPECT_EQ(session["games"][0]["status"], "WIN");
 }
 
 TEST(KitEndToEnd, GoingToTheBackgroundEndsTheSessionAndReturningStartsANewOne) {

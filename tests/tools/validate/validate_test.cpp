@@ -129,6 +129,10 @@ TEST(Validate, EachBrokenRelationIsReportedWithItsFile) {
         {"second player", [](DataSet& d, const fs::path&) { d.scene["objects"].push_back({{"name", "P2"}, {"prefab", "Prefabs/Player"}}); },
          scene, "holds 2 Player components"},
         {"no camera", [](DataSet& d, const fs::path&) { d.player["children"] = json::array(); }, scene, "holds no Cam component"},
+        {"no game", [](DataSet& d, const fs::path&) {
+             json& components = d.scene["objects"][0]["components"];
+             if (components[0]["type"] == "Game") components.erase(components.begin());
+         }, scene, "holds no Game component"},
         {"missing map", [](DataSet& d, const fs::path&) { d.scene["objects"][0]["components"][2]["numberMaps"] = 3; },
          "Maps/Map2.prefab", "missing (ResourcesManager.numberMaps is 3)"},
         {"random range", [](DataSet& d, const fs::path&) { d.scene["objects"][0]["components"][2]["ignoreFirstMapRandom"] = 2; },
@@ -186,9 +190,6 @@ TEST(Validate, EachBrokenRelationIsReportedWithItsFile) {
 
 TEST(Validate, ShippedAssetsHaveNoFaults) {
     const auto faults = ValidateAssets(fs::path(PELLARA_SOURCE_DIR) / "assets");
-    for (const Fault& f : faults)
-        if (f.file == Pellara::Validate::LEVEL_SCENE && f.what.find("holds no Game component") != std::string::npos)
-            GTEST_SKIP() << "the level scene is not wired yet:\n" << Describe(faults);
     EXPECT_TRUE(faults.empty()) << Describe(faults);
 }
 
