@@ -1,43 +1,12 @@
 #include "engine/core/world.h"
 
-// Sections: construction | objects | activation and enable | destroy | batches | frame loop | routines | invokes
+// Sections: construction | objects | activation and enable | destroy | batches | frame loop
 
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
-#include <exception>
 
 namespace engine {
-
-namespace {
-constexpr double kTimeEpsilon = 1e-9;
-using Handle = Routine::Handle;
-
-Handle ChildOf(Handle h) { return Handle::from_address(h.promise().wait.child.address()); }
-
-void DestroyChain(Handle h) {
-    if (!h) return;
-    auto& p = h.promise();
-    if (p.wait.kind == RoutineWait::Kind::Child && p.wait.child) DestroyChain(ChildOf(h));
-    h.destroy();
-}
-} // namespace
-
-struct World::RoutineEntry {
-    uint64_t id = 0;
-    Handle handle;
-    Ref<Behaviour> owner;
-    const GameObject* ownerObject = nullptr;
-    bool dead = false;
-};
-
-struct World::InvokeEntry {
-    Ref<Component> target;
-    std::string method;
-    double due = 0;
-    int64_t frame = 0;
-    bool dead = false;
-};
 
 struct World::DelayedDestroy {
     Ref<Object> target;
@@ -46,7 +15,7 @@ struct World::DelayedDestroy {
 
 // --- construction --------------------------------------------------------------------------------------------
 
-World::World(WorldSettings settings) {
+World::World(WorldSettings settings) : scheduler_(time_, log_, registry_) {
     if (settings.clock) {
         clock_ = settings.clock;
     } else {
@@ -60,9 +29,7 @@ World::World(WorldSettings settings) {
 }
 
 World::~World() {
-    for (auto& r : routines_)
-        if (r->handle) DestroyChain(r->handle);
-    routines_.clear();
+    scheduler_.Clear();
     // Objects go without callbacks: the program calls Quit() for an orderly end.
     quitting_ = true;
     objects_.clear();
@@ -179,7 +146,7 @@ void World::UpdateHierarchyActive(GameObject& go, std::vector<Component*>& enabl
     const bool now = go.activeSelf_ && (!parent || parent->gameObject()->activeInHierarchy_);
     if (now == go.activeInHierarchy_) return;
     go.activeInHierarchy_ = now;
-    if (!now) StopRoutinesOfObject(go);
+    if (!now) scheduler_.StopRoutinesOf(go);
     for (auto& c : go.components_) {
         if (c.get() == go.transform_) continue;
         (now ? enabled : disabled).push_back(c.get());
@@ -276,7 +243,7 @@ void World::DestroyObjectNow(GameObject& root) {
         if (go->destroying_) continue;
         go->destroying_ = true;
         objs.emplace_back(go);
-        StopRoutinesOfObject(*go);
+        scheduler_.StopRoutinesOf(*go);
     }
     // Callbacks may destroy or create other objects; every step re-checks through handles.
     auto componentsOf = [](const GameObject& go) {
@@ -345,7 +312,7 @@ void World::DestroyComponentNow(Component& c) {
     }
     if (ref && c.awoken_) c.OnDestroy();
     if (!ref) return;
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) StopRoutines(*b);
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) scheduler_.StopRoutines(*b);
     RemoveFromLifecycle(c);
     c.MarkDestroyed();
     auto& list = c.owner_->components_;
@@ -504,7 +471,7 @@ void World::Frame() {
 
     RunStart();
     RunUpdate(false);
-    RunRoutines();
+    scheduler_.Run();
     RunHooks(FramePhase::Navigation);
     RunHooks(FramePhase::Animation);
     RunHooks(FramePhase::Tweens);
@@ -547,173 +514,7 @@ void World::Quit() {
     for (auto& c : targets)
         if (c) c->OnApplicationQuit();
     while (!roots_.empty()) DestroyObjectNow(*roots_.front());
-    for (auto& r : routines_)
-        if (r->handle) DestroyChain(r->handle);
-    routines_.clear();
-    invokes_.clear();
-}
-
-// --- routines ------------------------------------------------------------------------------------------------
-
-namespace {
-void StampWait(Handle h, const Time& t) {
-    auto& p = h.promise();
-    p.waitFrame = t.frameCount;
-    if (p.wait.kind == RoutineWait::Kind::GameSeconds) p.due = t.time + p.wait.seconds;
-    else if (p.wait.kind == RoutineWait::Kind::RealSeconds) p.due = t.unscaledTime + p.wait.seconds;
-}
-
-bool WaitIsDue(Handle h, const Time& t) {
-    auto& p = h.promise();
-    if (t.frameCount <= p.waitFrame) return false;
-    switch (p.wait.kind) {
-    case RoutineWait::Kind::Frame: return true;
-    case RoutineWait::Kind::GameSeconds: return t.time + kTimeEpsilon >= p.due;
-    case RoutineWait::Kind::RealSeconds: return t.unscaledTime + kTimeEpsilon >= p.due;
-    case RoutineWait::Kind::Until: return !p.wait.until || p.wait.until();
-    case RoutineWait::Kind::Child: return false;
-    }
-    return false;
-}
-
-// Resumes `h` and, when it then awaits a child routine, runs the child at once. True when `h` has ended.
-bool ResumeChain(Handle h, const Time& t, Log& log) {
-    for (;;) {
-        h.resume();
-        auto& p = h.promise();
-        if (h.done()) {
-            if (p.error) {
-                try {
-                    std::rethrow_exception(p.error);
-                } catch (const std::exception& e) {
-                    log.Error(std::string("Routine ended by an exception: ") + e.what());
-                } catch (...) {
-                    log.Error("Routine ended by an exception");
-                }
-            }
-            return true;
-        }
-        if (p.wait.kind != RoutineWait::Kind::Child) {
-            StampWait(h, t);
-            return false;
-        }
-        Handle child = ChildOf(h);
-        if (!ResumeChain(child, t, log)) return false;
-        child.destroy();
-        p.wait = {};
-    }
-}
-
-// Advances `h` by one frame. True when it has ended.
-bool TickChain(Handle h, const Time& t, Log& log) {
-    auto& p = h.promise();
-    if (p.wait.kind == RoutineWait::Kind::Child) {
-        Handle child = ChildOf(h);
-        if (!TickChain(child, t, log)) return false;
-        child.destroy();
-        p.wait = {};
-        return ResumeChain(h, t, log);
-    }
-    if (!WaitIsDue(h, t)) return false;
-    return ResumeChain(h, t, log);
-}
-} // namespace
-
-RoutineHandle World::StartRoutine(Behaviour& owner, Routine routine) {
-    if (!routine) return {};
-    if (!owner.gameObject()->activeInHierarchy()) {
-        log_.Warning("Routine couldn't be started because the object '" + owner.gameObject()->name() + "' is inactive");
-        return {};
-    }
-    auto entry = std::make_unique<RoutineEntry>();
-    entry->id = nextRoutineId_++;
-    entry->handle = routine.Release();
-    entry->owner = Ref<Behaviour>(&owner);
-    entry->ownerObject = owner.gameObject();
-    RoutineEntry* raw = entry.get();
-    routines_.push_back(std::move(entry));
-    const RoutineHandle handle{raw->id};
-    if (ResumeChain(raw->handle, time_, log_)) raw->dead = true;
-    return handle;
-}
-
-void World::StopRoutine(RoutineHandle handle) {
-    for (auto& r : routines_)
-        if (r->id == handle.id) r->dead = true;
-}
-
-void World::StopRoutines(const Behaviour& owner) {
-    for (auto& r : routines_)
-        if (r->owner.Get() == &owner) r->dead = true;
-}
-
-void World::StopRoutinesOfObject(const GameObject& go) {
-    for (auto& r : routines_)
-        if (r->ownerObject == &go) r->dead = true;
-}
-
-size_t World::RunningRoutineCount() const {
-    return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(), [](const auto& r) { return !r->dead; }));
-}
-
-void World::RunRoutines() {
-    const size_t n = routines_.size();
-    for (size_t i = 0; i < n; ++i) {
-        RoutineEntry& r = *routines_[i];
-        if (r.dead) continue;
-        if (!r.owner || !r.owner->gameObject()->activeInHierarchy()) {
-            r.dead = true;
-            continue;
-        }
-        if (TickChain(r.handle, time_, log_)) r.dead = true;
-    }
-    // Frames of ended or stopped routines are freed here, never while one of them runs.
-    for (auto& r : routines_) {
-        if (r->dead && r->handle) {
-            DestroyChain(r->handle);
-            r->handle = {};
-        }
-    }
-    std::erase_if(routines_, [](const auto& r) { return r->dead; });
-
-    const size_t m = invokes_.size();
-    for (size_t i = 0; i < m; ++i) {
-        InvokeEntry& e = *invokes_[i];
-        if (e.dead) continue;
-        Component* target = e.target.Get();
-        if (!target) {
-            e.dead = true;
-            continue;
-        }
-        if (time_.frameCount <= e.frame || time_.time + kTimeEpsilon < e.due) continue;
-        e.dead = true;
-        if (!registry_.Call(*target, e.method))
-            log_.Error("Trying to Invoke method: " + (target->Type() ? target->Type()->name : std::string("?")) + "." +
-                       e.method + " couldn't be called.");
-    }
-    std::erase_if(invokes_, [](const auto& e) { return e->dead; });
-}
-
-// --- invokes -------------------------------------------------------------------------------------------------
-
-void World::ScheduleInvoke(Component& target, const std::string& method, float delay) {
-    auto e = std::make_unique<InvokeEntry>();
-    e->target = Ref<Component>(&target);
-    e->method = method;
-    e->due = time_.time + std::max(0.0f, delay);
-    e->frame = time_.frameCount;
-    invokes_.push_back(std::move(e));
-}
-
-void World::CancelInvoke(const Component& target, const std::string* method) {
-    for (auto& e : invokes_)
-        if (e->target.Get() == &target && (!method || e->method == *method)) e->dead = true;
-}
-
-bool World::IsInvoking(const Component& target, const std::string& method) const {
-    return std::any_of(invokes_.begin(), invokes_.end(), [&](const auto& e) {
-        return !e->dead && e->target.Get() == &target && e->method == method;
-    });
+    scheduler_.Clear();
 }
 
 } // namespace engine

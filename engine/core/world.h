@@ -19,6 +19,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/routine.h"
+#include "engine/core/scheduler.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
@@ -112,14 +113,9 @@ public:
     void RequestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
-    // --- routines and delayed calls (through Behaviour) ----------------------------------------------------
-    RoutineHandle StartRoutine(Behaviour& owner, Routine routine);
-    void StopRoutine(RoutineHandle handle);
-    void StopRoutines(const Behaviour& owner);
-    size_t RunningRoutineCount() const;
-    void ScheduleInvoke(Component& target, const std::string& method, float delay);
-    void CancelInvoke(const Component& target, const std::string* method);
-    bool IsInvoking(const Component& target, const std::string& method) const;
+    // Routines and delayed calls by name; behaviours reach them through their own StartRoutine and Invoke.
+    Scheduler& scheduler() { return scheduler_; }
+    const Scheduler& scheduler() const { return scheduler_; }
 
     // Internal to the core: component attach, enable changes, activation.
     void OnComponentAttached(Component& c);
@@ -128,8 +124,6 @@ public:
     void OnParentChanged(Transform& t, Transform* oldParent);
 
 private:
-    struct RoutineEntry;
-    struct InvokeEntry;
     struct DelayedDestroy;
 
     void MergePending();
@@ -137,14 +131,11 @@ private:
     void RunFixedUpdate();
     void RunStart();
     void RunUpdate(bool late);
-    void RunRoutines();
     void RunHooks(FramePhase phase);
     void RunDeferredDestroys();
-    bool ResumeRoutine(RoutineEntry& entry);
     void DestroyObjectNow(GameObject& go);
     void DestroyComponentNow(Component& c);
     void CollectSubtree(GameObject& go, std::vector<GameObject*>& out) const;
-    void StopRoutinesOfObject(const GameObject& go);
     void RemoveFromLifecycle(Component& c);
     void UpdateHierarchyActive(GameObject& go, std::vector<Component*>& enabled, std::vector<Component*>& disabled);
 
@@ -152,6 +143,7 @@ private:
     Time time_;
     TypeRegistry registry_;
     Random random_;
+    Scheduler scheduler_;
     std::unique_ptr<FrameClock> ownedClock_;
     FrameClock* clock_;
     double lastClock_ = 0;
@@ -183,9 +175,6 @@ private:
     int batchDepth_ = 0;
     std::vector<Component*> batch_;
 
-    std::vector<std::unique_ptr<RoutineEntry>> routines_;
-    uint64_t nextRoutineId_ = 1;
-    std::vector<std::unique_ptr<InvokeEntry>> invokes_;
     std::vector<Ref<Object>> destroyQueue_;
     std::vector<std::unique_ptr<DelayedDestroy>> delayedDestroys_;
 
