@@ -8,6 +8,8 @@
 
 namespace engine {
 
+bool World::RunsBefore(const LifeEntry& a, const LifeEntry& b) { return std::pair{a.rank, a.seq} < std::pair{b.rank, b.seq}; }
+
 struct World::DelayedDestroy {
     Ref<Object> target;
     double due = 0;
@@ -26,6 +28,8 @@ World::World(WorldSettings settings) : scheduler_(time_, log_, registry_) {
     registry_.Register<Transform>("Transform");
     for (TickList& list : lists_) list.entries.reserve(1024);
     pendingList_.reserve(256);
+    startQueue_.reserve(256);
+    startRun_.reserve(256);
 }
 
 World::~World() {
@@ -93,8 +97,10 @@ void World::OnComponentAttached(Component& c) {
     c.seq_ = nextSeq_++;
     if (c.type_) c.rank_ = c.type_->rank;
     if (dynamic_cast<Transform*>(&c)) return;
-    c.listed_ = true;
-    pendingList_.push_back(&c);
+    if (c.ticks_) {
+        c.listed_ = true;
+        pendingList_.push_back(&c);
+    }
     if (batchDepth_ > 0) {
         batch_.push_back(&c);
         return;
@@ -117,7 +123,7 @@ void World::DeliverAwakeEnable(std::vector<Component*>& components) {
         c = ref.Get();
         if (c && c->enabled_ && !c->enableSent_ && c->owner_->activeInHierarchy()) {
             c->enableSent_ = true;
-            if (!c->started_) startPending_ = true;
+            if (!c->started_) QueueStart(*c);
             c->OnEnable();
         }
     }
@@ -210,6 +216,13 @@ void World::CollectSubtree(GameObject& go, std::vector<GameObject*>& out) const 
 
 void World::RemoveFromLifecycle(Component& c) {
     batch_.erase(std::remove(batch_.begin(), batch_.end(), &c), batch_.end());
+    if (c.startQueued_) {
+        // Its place stays (with its key) so a Start pass under way keeps its order; the entry reads as gone.
+        for (std::vector<LifeEntry>* queue : {&startQueue_, &startRun_})
+            for (LifeEntry& e : *queue)
+                if (e.component == &c) e.component = nullptr;
+        c.startQueued_ = false;
+    }
     if (!c.listed_) return;
     c.listed_ = false;
     auto pending = std::find(pendingList_.begin(), pendingList_.end(), &c);
@@ -217,7 +230,7 @@ void World::RemoveFromLifecycle(Component& c) {
         pendingList_.erase(pending);
         return;
     }
-    const uint8_t listedIn[kTickListCount] = {1, static_cast<uint8_t>(c.ticks_ & kTicksFixedUpdate),
+    const uint8_t listedIn[kTickListCount] = {static_cast<uint8_t>(c.ticks_ & kTicksFixedUpdate),
                                               static_cast<uint8_t>(c.ticks_ & kTicksUpdate),
                                               static_cast<uint8_t>(c.ticks_ & kTicksLateUpdate)};
     for (int i = 0; i < kTickListCount; ++i) {
@@ -375,8 +388,8 @@ void World::MergePending() {
     size_t added[kTickListCount] = {};
     for (Component* c : pendingList_) {
         const LifeEntry entry{c, c->rank_, c->seq_};
-        const bool listedIn[kTickListCount] = {true, (c->ticks_ & kTicksFixedUpdate) != 0,
-                                               (c->ticks_ & kTicksUpdate) != 0, (c->ticks_ & kTicksLateUpdate) != 0};
+        const bool listedIn[kTickListCount] = {(c->ticks_ & kTicksFixedUpdate) != 0, (c->ticks_ & kTicksUpdate) != 0,
+                                               (c->ticks_ & kTicksLateUpdate) != 0};
         for (int i = 0; i < kTickListCount; ++i) {
             if (!listedIn[i]) continue;
             lists_[i].entries.push_back(entry);
@@ -386,9 +399,7 @@ void World::MergePending() {
     pendingList_.clear();
     for (int i = 0; i < kTickListCount; ++i) {
         if (!added[i]) continue;
-        std::sort(lists_[i].entries.begin(), lists_[i].entries.end(), [](const LifeEntry& a, const LifeEntry& b) {
-            return std::pair{a.rank, a.seq} < std::pair{b.rank, b.seq};
-        });
+        std::sort(lists_[i].entries.begin(), lists_[i].entries.end(), RunsBefore);
     }
 }
 
@@ -401,20 +412,45 @@ void World::RunFixedUpdate() {
     }
 }
 
+void World::QueueStart(Component& c) {
+    if (c.startQueued_) return;
+    c.startQueued_ = true;
+    startQueue_.push_back({&c, c.rank_, c.seq_});
+}
+
+// Starts, in (rank, creation) order, the components that got OnEnable before this pass and are still startable.
+// A Start that enables a component further along the order starts it in this pass; one already passed, or
+// created during the pass, starts in the next frame.
 void World::RunStart() {
     MergePending();
-    // Only an OnEnable makes a component startable, so a frame after none has nothing to start.
-    if (!startPending_) return;
-    startPending_ = false;
-    const std::vector<LifeEntry>& list = lists_[kAllComponents].entries;
-    const size_t n = list.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = list[i].component;
-        if (c && !c->started_ && c->awoken_ && c->enabled_ && c->owner_->activeInHierarchy()) {
-            c->started_ = true;
-            c->Start();
+    if (startQueue_.empty()) return;
+    startRun_.swap(startQueue_);
+    std::sort(startRun_.begin(), startRun_.end(), RunsBefore);
+    const uint64_t createdDuringPass = nextSeq_;
+    size_t judged = 0; // entries of startQueue_ already left for the next frame
+    for (size_t i = 0; i < startRun_.size(); ++i) {
+        const LifeEntry at = startRun_[i];
+        Component* c = at.component;
+        if (!c) continue;
+        c->startQueued_ = false;
+        if (c->started_ || !c->awoken_ || !c->enabled_ || !c->owner_->activeInHierarchy()) continue;
+        c->started_ = true;
+        c->Start();
+        // Adopt what this Start made startable further along the order.
+        for (size_t j = judged; j < startQueue_.size();) {
+            const LifeEntry e = startQueue_[j];
+            if (e.component && e.seq < createdDuringPass && RunsBefore(at, e)) {
+                startRun_.insert(std::upper_bound(startRun_.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                                  startRun_.end(), e, RunsBefore),
+                                 e);
+                startQueue_.erase(startQueue_.begin() + static_cast<std::ptrdiff_t>(j));
+            } else {
+                ++j;
+            }
         }
+        judged = startQueue_.size();
     }
+    startRun_.clear();
 }
 
 void World::RunUpdate(bool late) {

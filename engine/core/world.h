@@ -129,6 +129,7 @@ private:
     void MergePending();
     void DeliverAwakeEnable(std::vector<Component*>& components);
     void RunFixedUpdate();
+    void QueueStart(Component& c);
     void RunStart();
     void RunUpdate(bool late);
     void RunHooks(FramePhase phase);
@@ -161,16 +162,19 @@ private:
         int rank;
         uint64_t seq;
     };
-    // Listed components by (rank, creation order): all of them (Start), and for each per-frame callback the
-    // ones whose class overrides it, so a frame visits only components that have work.
+    static bool RunsBefore(const LifeEntry& a, const LifeEntry& b); // by (rank, creation order)
+    // For each per-frame callback, the components whose class overrides it, by (rank, creation order), so a
+    // frame visits only components that have work.
     struct TickList {
         std::vector<LifeEntry> entries;
         size_t dead = 0;
     };
-    enum TickListIndex { kAllComponents, kFixedUpdaters, kUpdaters, kLateUpdaters, kTickListCount };
+    enum TickListIndex { kFixedUpdaters, kUpdaters, kLateUpdaters, kTickListCount };
     TickList lists_[kTickListCount];
-    std::vector<Component*> pendingList_; // created since the last merge
-    bool startPending_ = false;           // an unstarted component got OnEnable since the last Start pass
+    std::vector<Component*> pendingList_; // created since the last merge, with a tick
+    // Components that got OnEnable before their Start: the next Start pass looks at these only.
+    std::vector<LifeEntry> startQueue_;
+    std::vector<LifeEntry> startRun_; // the pass under way
     uint64_t nextSeq_ = 1;
     int batchDepth_ = 0;
     std::vector<Component*> batch_;
