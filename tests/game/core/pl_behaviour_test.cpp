@@ -9,7 +9,7 @@
 #include "game/player/cam.h"
 #include "game/player/player.h"
 #include "kit/hub/pl_manager.h"
-#include "tests/support/game_types.h"
+#include "tests/support/game_world.h"
 
 using namespace engine;
 using namespace Pellara;

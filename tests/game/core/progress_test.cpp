@@ -15,7 +15,7 @@
 #include "game/core/resources_manager.h"
 #include "shared/store/a_data_manager.h"
 #include "shared/store/a_resources_manager.h"
-#include "tests/support/game_types.h"
+#include "tests/support/game_world.h"
 #include "tests/support/temp_dir.h"
 
 using namespace engine;

@@ -21,7 +21,7 @@
 #include "engine/platform/platform.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/render/mesh.h"
-#include "engine/render/render_types.h"
+#include "engine/render/render_registration.h"
 #include "engine/tween/tween_system.h"
 #include "game/core/data_manager.h"
 #include "game/core/game.h"
@@ -34,7 +34,7 @@
 #include "game/player/player.h"
 #include "shared/store/a_data_manager.h"
 #include "shared/store/a_resources_manager.h"
-#include "tests/support/game_types.h"
+#include "tests/support/game_world.h"
 #include "tests/support/test_world.h"
 
 namespace level_test {

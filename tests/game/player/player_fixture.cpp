@@ -4,7 +4,7 @@
 
 #include "engine/anim/animator_controller.h"
 #include "engine/assets/prefab.h"
-#include "tests/support/game_types.h"
+#include "tests/support/game_world.h"
 
 namespace player_test {
 
