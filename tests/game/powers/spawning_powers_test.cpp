@@ -356,7 +356,7 @@ TEST(AnimationEvent, TheRelayOnTheArmForwardsToShownPowersOnly) {
 }
 
 // Faults: a kraken prisoner outliving its level, and a yeti wind outliving its attack.
-TEST(Lab, OpeningItLetsTheHiddenKrakenDropLastRunsPrisoner) {
+TEST(OpeningTheLab, LetsTheHiddenKrakenDropLastRunsPrisoner) {
     PowerScene s;
     auto* lab = s.world.CreateGameObject("MenuLab")->AddComponent<MenuLab>();
     PowerKraken* kraken = s.Show<PowerKraken>(KRAKEN);

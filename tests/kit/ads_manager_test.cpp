@@ -1,7 +1,7 @@
 // AdsManager against a scripted ad mediation SDK, in frames of 0.25 s.
 #include <stdexcept>
 
-#include "tests/kit/ads/ads_fixture.h"
+#include "tests/kit/ads_fixture.h"
 
 namespace ads_test {
 
