@@ -26,6 +26,7 @@
 #include "kit/hub/pl_manager.h"
 #include "kit/services/sound_manager.h"
 #include "shared/store/a_data_manager.h"
+#include "tests/support/recording_sdks.h"
 #include "tests/support/scripted_ad_sdk.h"
 #include "tests/support/test_world.h"
 
@@ -33,29 +34,8 @@ namespace ads_test {
 
 using namespace Pellara::Hubwork;
 using engine::AdFormat;
+using test_support::RecordingAnalyticsSdk;
 using test_support::ScriptedAdSdk;
-
-// The analytics SDK's events with their parameters.
-class RecordingAnalyticsSdk final : public engine::AnalyticsSdk {
-public:
-    struct Event {
-        std::string name;
-        std::vector<engine::AnalyticsParameter> parameters;
-    };
-    void CheckAndFixDependencies(std::function<void(engine::AnalyticsDependencyStatus)>) override {}
-    void SetAnalyticsCollectionEnabled(bool) override {}
-    void LogEvent(std::string_view name) override { events.push_back({std::string(name), {}}); }
-    void LogEvent(std::string_view name, const std::vector<engine::AnalyticsParameter>& parameters) override {
-        events.push_back({std::string(name), parameters});
-    }
-    std::vector<Event> Named(const std::string& name) const {
-        std::vector<Event> out;
-        for (const Event& e : events)
-            if (e.name == name) out.push_back(e);
-        return out;
-    }
-    std::vector<Event> events;
-};
 
 class AdsKit : public ::testing::Test {
 protected:

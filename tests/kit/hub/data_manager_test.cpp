@@ -100,7 +100,7 @@ TEST_F(HubTest, AdCounterMilestonesAreSentOncePerInstallation) {
     EXPECT_EQ(launch.mmp->sent, expected);
     std::vector<std::string> sdkExpected;
     for (const auto& name : expected) sdkExpected.push_back("pl_" + name);
-    EXPECT_EQ(launch.sdk.events, sdkExpected);
+    EXPECT_EQ(launch.sdk.Names(), sdkExpected);
     EXPECT_EQ(launch.prefs->GetInt("MMP_EVENT_10_interstitials_watched1"), 1);
     EXPECT_EQ(data->GetInterstitialsNb(), 20);
 
@@ -117,8 +117,8 @@ TEST_F(HubTest, LevelMilestonesFireOnWinsOfListedLevelsOnly) {
     EXPECT_TRUE(launch.mmp->sent.empty());
     for (const int level : {3, 3, 5, 500, 501}) data->IncrementLevelPlayed(level, true);
     EXPECT_EQ(launch.mmp->sent, (std::vector<std::string>{"3_level_reached", "5_level_reached", "500_level_reached"}));
-    EXPECT_EQ(std::count(launch.sdk.events.begin(), launch.sdk.events.end(), "pl_level_finished"), 7);
-    EXPECT_EQ(std::count(launch.sdk.events.begin(), launch.sdk.events.end(), "pl_3_level_reached"), 1);
+    EXPECT_EQ(std::ranges::count(launch.sdk.Names(), "pl_level_finished"), 7);
+    EXPECT_EQ(std::ranges::count(launch.sdk.Names(), "pl_3_level_reached"), 1);
 }
 
 TEST_F(HubTest, MilestoneWithoutAttributionLayerIsStillMarkedSent) {
@@ -130,7 +130,7 @@ TEST_F(HubTest, MilestoneWithoutAttributionLayerIsStillMarkedSent) {
     launch.world.EndCreateBatch();
     data->IncrementLevelPlayed(3, true);
     EXPECT_TRUE(data->IsMmpEventSent("3_level_reached"));
-    EXPECT_EQ(launch.sdk.events, (std::vector<std::string>{"pl_3_level_reached", "pl_level_finished"}));
+    EXPECT_EQ(launch.sdk.Names(), (std::vector<std::string>{"pl_3_level_reached", "pl_level_finished"}));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "kit/hub/pl_data_manager.h"
 #include "kit/hub/pl_manager.h"
 #include "shared/store/a_data_manager.h"
+#include "tests/support/recording_sdks.h"
 #include "tests/support/test_world.h"
 
 namespace hub_test {
@@ -28,17 +29,6 @@ class RecordingMmp : public MmpManager {
 public:
     void SendEvent(const std::string& eventName) override { sent.push_back(eventName); }
     std::vector<std::string> sent;
-};
-
-class RecordingAnalyticsSdk final : public engine::AnalyticsSdk {
-public:
-    void CheckAndFixDependencies(std::function<void(engine::AnalyticsDependencyStatus)>) override {}
-    void SetAnalyticsCollectionEnabled(bool) override {}
-    void LogEvent(std::string_view name) override { events.emplace_back(name); }
-    void LogEvent(std::string_view name, const std::vector<engine::AnalyticsParameter>&) override {
-        events.emplace_back(name);
-    }
-    std::vector<std::string> events;
 };
 
 // One run of the application on the test's folder (a restart is a new Launch on the same folder): the test world
@@ -63,7 +53,7 @@ public:
                }).hub;
     }
 
-    RecordingAnalyticsSdk sdk;
+    test_support::RecordingAnalyticsSdk sdk;
     AnalyticsManager* analytics = nullptr;
     RecordingMmp* mmp = nullptr;
 

@@ -119,7 +119,7 @@ TEST_F(HubTest, LevelEndDataReachesAnalyticsAsJson) {
     EXPECT_EQ(games[2].data, R"({"hand":"Kraken","stars":2})");
     // Losses still log the level end to the analytics SDK but check no milestone.
     EXPECT_EQ(launch.mmp->sent, std::vector<std::string>{"3_level_reached"});
-    EXPECT_EQ(std::count(launch.sdk.events.begin(), launch.sdk.events.end(), "pl_level_finished"), 3);
+    EXPECT_EQ(std::ranges::count(launch.sdk.Names(), "pl_level_finished"), 3);
 }
 
 TEST_F(HubTest, UnserializableLevelDataLogsTheLevelAndSendsEmptyObject) {

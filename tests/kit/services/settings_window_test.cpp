@@ -142,11 +142,11 @@ TEST_F(WindowTest, SwitchingVibrationOnGivesOneLightImpactAndOffNone) {
     ASSERT_TRUE(vibration.isOn());
     vibration.SetIsOn(false);
     EXPECT_FALSE(run.data->GetVibration());
-    EXPECT_TRUE(run.haptics.presets.empty());
+    EXPECT_TRUE(run.haptics.Presets().empty());
     run.Frames(5);
     vibration.SetIsOn(true);
     EXPECT_TRUE(run.data->GetVibration());
-    EXPECT_EQ(run.haptics.presets, std::vector<engine::HapticPreset>{engine::HapticPreset::LightImpact});
+    EXPECT_EQ(run.haptics.Presets(), std::vector<engine::HapticPreset>{engine::HapticPreset::LightImpact});
 }
 
 TEST_F(WindowTest, TheVersionLineNamesTheAppTheKitAndTheSample) {

@@ -5,29 +5,14 @@
 #include <vector>
 
 #include "fixture.h"
+#include "tests/support/recording_sdks.h"
 
 using engine::HapticPreset;
 using Pellara::Hubwork::VibrationManager;
 
 namespace {
 
-// Records what reaches the haptics port.
-struct RecordingHaptics final : engine::Haptics {
-    struct Call {
-        HapticPreset preset;
-        float amplitude, frequency, duration;
-    };
-    std::vector<Call> calls;
-    void PlayPreset(HapticPreset preset) override { calls.push_back({preset, 0, 0, 0}); }
-    void PlayConstant(float amplitude, float frequency, float duration) override {
-        calls.push_back({HapticPreset::None, amplitude, frequency, duration});
-    }
-    std::vector<HapticPreset> Presets() const {
-        std::vector<HapticPreset> out;
-        for (const Call& c : calls) out.push_back(c.preset);
-        return out;
-    }
-};
+using test_support::RecordingHaptics;
 
 class VibrationTest : public ::testing::Test {
 protected:

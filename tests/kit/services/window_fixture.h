@@ -29,18 +29,13 @@
 #include "kit/services/sound_manager.h"
 #include "kit/services/vibration_manager.h"
 #include "shared/store/a_data_manager.h"
+#include "tests/support/recording_sdks.h"
 #include "tests/support/test_world.h"
 
 namespace windows_test {
 
 namespace fs = std::filesystem;
 using namespace Pellara::Hubwork;
-
-struct RecordingHaptics final : engine::Haptics {
-    std::vector<engine::HapticPreset> presets;
-    void PlayPreset(engine::HapticPreset preset) override { presets.push_back(preset); }
-    void PlayConstant(float, float, float) override {}
-};
 
 // One run of the kit; a second run on the same folder sees what the first stored.
 class KitRun : public test_support::TestWorld {
@@ -78,7 +73,7 @@ public:
         Frames(1);
     }
 
-    RecordingHaptics haptics;
+    test_support::RecordingHaptics haptics;
     std::shared_ptr<PLConfig> config = std::make_shared<PLConfig>();
     std::string windowTemplate = "Prefabs/Kit/SettingsWindow";
     std::vector<std::string> languages; // the catalog's languages; empty: the shipped catalog
