@@ -1,5 +1,6 @@
 #include "hub_fixture.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace hub_test {
