@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "../level/level_scene.h"
-#include "kit/analytics/analytics_registration.h"
-#include "kit/analytics/attribution_registration.h"
 #include "kit/hub/pl_data_manager.h"
 #include "kit/hub/pl_manager.h"
 
@@ -18,13 +16,8 @@ struct StateMachineTest : ::testing::Test {
     Hubwork::PLManager* hub = nullptr;
 
     StateMachineTest() {
-        Hubwork::RegisterHubTypes(scene.world.registry());
         Hubwork::PLManager::SetTestBuildOverride(true);
-        engine::GameObject* go = scene.world.CreateGameObject("PLManager");
-        scene.world.BeginCreateBatch();
-        hub = go->AddComponent<Hubwork::PLManager>();
-        go->AddComponent<Hubwork::PLDataManager>();
-        scene.world.EndCreateBatch();
+        hub = scene.StartHub(nullptr).hub; // no configuration: the hub reads the shipped one
         scene.game->onStateChange.push_back([this](States s) { changes.push_back(s); });
         scene.UseMap(MapJson({1, 1}));
     }

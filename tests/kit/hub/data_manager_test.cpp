@@ -124,11 +124,7 @@ TEST_F(HubTest, LevelMilestonesFireOnWinsOfListedLevelsOnly) {
 
 TEST_F(HubTest, MilestoneWithoutAttributionLayerIsStillMarkedSent) {
     Launch launch(dir.path());
-    engine::GameObject* go = launch.world.CreateGameObject("PLManager");
-    launch.world.BeginCreateBatch();
-    go->AddComponent<PLManager>();
-    PLDataManager* data = go->AddComponent<PLDataManager>();
-    launch.world.EndCreateBatch();
+    PLDataManager* data = launch.StartHub(nullptr).data;
     data->IncrementLevelPlayed(3, true);
     EXPECT_TRUE(data->IsMmpEventSent("3_level_reached"));
     EXPECT_EQ(launch.sdk.Names(), (std::vector<std::string>{"pl_3_level_reached", "pl_level_finished"}));
