@@ -10,6 +10,7 @@
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/mesh.h"
+#include "engine/sdk/sdk_simulations.h"
 #include "engine/render/render_registration.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/ui_system.h"
@@ -109,6 +110,13 @@ TestWorld::TestWorld(TestWorldSettings settings)
         ui_settings.screenHeight = settings_.screenHeight;
         ui = std::make_unique<engine::UiSystem>(world, ui_settings);
     }
+    if (Has(systems, Systems::Sdks)) {
+        engine::SdkSimulationSettings sdkSettings =
+            settings_.assets.empty() ? engine::SdkSimulationSettings{}
+                                     : engine::LoadSdkSimulationSettings(settings_.assets, folder_.string(), world.log());
+        sdkSettings.haptics.rumble = false; // no controller to rumble: SDL scans no input devices
+        sdks = std::make_unique<engine::SdkSimulations>(world, folder_.string(), sdkSettings);
+    }
     if (Has(systems, Systems::Physics)) physics = std::make_unique<engine::PhysicsWorld>(world);
     if (Has(systems, Systems::Navigation))
         nav = std::make_unique<engine::NavigationSystem>(world, settings_.navSettings);
@@ -129,6 +137,7 @@ TestWorld::~TestWorld() {
     animation.reset();
     nav.reset();
     physics.reset();
+    sdks.reset();
     ui.reset();
     input.reset();
     Pellara::Hubwork::PLManager::instance = {};

@@ -29,6 +29,7 @@ class AnimationSystem;
 class AudioSystem;
 class InputSystem;
 class PhysicsWorld;
+class SdkSimulations;
 class TweenSystem;
 class UiSystem;
 } // namespace engine
@@ -58,7 +59,8 @@ enum class Systems : unsigned {
     Animation = 1u << 4,
     Tweens = 1u << 5,
     Audio = 1u << 6, // silent: voices keep time, no device opens
-    All = (1u << 7) - 1,
+    Sdks = 1u << 7,  // the SDK simulations on the shipped settings, writing their call log to the folder
+    All = (1u << 8) - 1,
 };
 constexpr Systems operator|(Systems a, Systems b) {
     return static_cast<Systems>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
@@ -144,6 +146,7 @@ public:
     std::vector<std::string> opened; // the arguments given to the platform's address opener
     std::unique_ptr<engine::InputSystem> input;
     std::unique_ptr<engine::UiSystem> ui;
+    std::unique_ptr<engine::SdkSimulations> sdks;
     std::unique_ptr<engine::PhysicsWorld> physics;
     std::unique_ptr<engine::NavigationSystem> nav;
     std::unique_ptr<engine::AnimationSystem> animation;
