@@ -31,7 +31,7 @@ void MenuGame::OnEnable() {
 void MenuGame::Start() {
     engine::Ref<MenuGame> self(this);
     if (bBack) bBack->onClick.AddListener([self] {
-        if (self) GoHomeAfterInterstitial();
+        if (self) self->GoHomeAfterInterstitial();
     });
     auto arm = [](bool right) -> Arm* {
         Character* c = PLAYER ? PLAYER->character() : nullptr;

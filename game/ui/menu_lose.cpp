@@ -9,7 +9,7 @@ namespace Pellara {
 void MenuLose::Start() {
     engine::Ref<MenuLose> self(this);
     if (bRetry) bRetry->onClick.AddListener([self] {
-        if (self) GoHomeAfterInterstitial();
+        if (self) self->GoHomeAfterInterstitial();
     });
 }
 

@@ -9,7 +9,7 @@ namespace Pellara {
 void MenuWin::Start() {
     engine::Ref<MenuWin> self(this);
     if (bNext) bNext->onClick.AddListener([self] {
-        if (self) GoHomeAfterInterstitial();
+        if (self) self->GoHomeAfterInterstitial();
     });
 }
 
