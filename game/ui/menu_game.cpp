@@ -9,7 +9,7 @@
 #include "game/player/arm.h"
 #include "game/player/character.h"
 #include "game/player/player.h"
-#include "game/ui/menu_services.h"
+#include "game/ui/set_shown.h"
 
 namespace Pellara {
 

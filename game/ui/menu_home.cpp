@@ -7,7 +7,7 @@
 #include "game/core/game.h"
 #include "game/level/map.h"
 #include "game/player/player.h"
-#include "game/ui/menu_services.h"
+#include "game/ui/set_shown.h"
 #include "kit/services/pl_rate_popup.h"
 
 namespace Pellara {

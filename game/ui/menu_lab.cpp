@@ -21,7 +21,7 @@
 #include "game/powers/power.h"
 #include "game/ui/capsule.h"
 #include "game/ui/menu_game.h"
-#include "game/ui/menu_services.h"
+#include "game/ui/set_shown.h"
 #include "shared/store/a_data_manager.h"
 
 namespace Pellara {

@@ -14,7 +14,7 @@
 #include "game/core/resources_manager.h"
 #include "game/ui/capsule.h"
 #include "game/ui/menu_lab.h"
-#include "game/ui/menu_services.h"
+#include "game/ui/set_shown.h"
 
 namespace Pellara {
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/ui/selectable.h"
-#include "game/ui/menu_services.h"
+#include "game/ui/set_shown.h"
 
 namespace Pellara {
 

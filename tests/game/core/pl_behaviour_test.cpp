@@ -12,7 +12,7 @@
 #include "kit/hub/pl_config.h"
 #include "kit/hub/pl_data_manager.h"
 #include "kit/hub/pl_manager.h"
-#include "kit/services/services_types.h"
+#include "kit/services/services_registration.h"
 #include "kit/services/vibration_manager.h"
 
 using namespace engine;

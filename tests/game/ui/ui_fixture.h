@@ -31,7 +31,7 @@
 #include "game/ui/menu_home.h"
 #include "game/ui/menu_lab.h"
 #include "game/ui/menu_lose.h"
-#include "game/ui/menu_services.h"
+#include "game/ui/set_shown.h"
 #include "game/ui/menu_unlock.h"
 #include "game/ui/menu_win.h"
 #include "kit/ads/ads_manager.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Showing and hiding a screen's parts. The screens reach the service kit through PLBehaviour, not here.
+// Showing and hiding the parts of a screen by activating their objects.
 
 namespace engine {
 class Component;

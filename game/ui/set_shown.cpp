@@ -1,4 +1,4 @@
-#include "game/ui/menu_services.h"
+#include "game/ui/set_shown.h"
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
