@@ -240,8 +240,9 @@ TEST_F(WiringTest, KitDoorHapticsFollowTheImpactStrength) {
     p->SmartImpact(0.9f, 0.03f, "a");
     p->SmartImpact(0.5f, 0.03f, "b");
     p->SmartImpact(0.1f, 0.03f, "c");
-    EXPECT_EQ(haptics.presets,
-              (std::vector<HapticPreset>{HapticPreset::HeavyImpact, HapticPreset::MediumImpact, HapticPreset::LightImpact}));
+    const std::vector<HapticPreset> strongToWeak{HapticPreset::HeavyImpact, HapticPreset::MediumImpact,
+                                                 HapticPreset::LightImpact};
+    EXPECT_EQ(haptics.presets, strongToWeak);
     p->SmartImpact(0.9f, 0.03f, "a");
     EXPECT_EQ(haptics.presets.size(), 3u) << "the same key within its delta is throttled";
 }
