@@ -3,8 +3,8 @@
 #include "engine/assets/asset.h"
 #include "engine/render/renderer.h"
 #include "kit/hub/pl_manager.h"
-#include "kit/services/i18n_types.h"
-#include "kit/services/services_types.h"
+#include "kit/services/i18n_registration.h"
+#include "kit/services/services_registration.h"
 
 #include <random>
 
@@ -16,14 +16,14 @@
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/ui/grid_layout_group.h"
 #include "engine/physics/physics_world.h"
-#include "engine/render/render_types.h"
-#include "engine/ui/ui_types.h"
+#include "engine/render/render_registration.h"
+#include "engine/ui/ui_registration.h"
 #include "game/enemies/enemy.h"
-#include "game/level/level_types.h"
-#include "game/player/player_types.h"
-#include "game/powers/powers_types.h"
-#include "game/ui/game_ui_types.h"
-#include "kit/ads/ads_types.h"
+#include "game/level/level_registration.h"
+#include "game/player/player_registration.h"
+#include "game/powers/powers_registration.h"
+#include "game/ui/ui_registration.h"
+#include "kit/ads/ads_registration.h"
 #include "kit/hub/pl_data_manager.h"
 #include "kit/hub/pl_manager.h"
 #include "shared/store/a_data_manager.h"
@@ -98,7 +98,7 @@ Button* UiWorld::MakeButton(GameObject* screen, const std::string& name) {
     return go->AddComponent<Button>();
 }
 
-void UiWorld::BuildLevel(const std::vector<CapsuleSpec>& capsules, bool withAds) {
+void UiWorld::BuildLevel(const std::vector<CapsuleOffer>& capsules, bool withAds) {
     if (withAds) {
         world.BeginCreateBatch();
         GameObject* kit = world.CreateGameObject("PLManager");
