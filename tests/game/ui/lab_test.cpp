@@ -14,7 +14,7 @@ using Pellara::States;
 
 class Lab : public UiWorld {
 protected:
-    void EnterLab(const std::vector<CapsuleSpec>& row) {
+    void EnterLab(const std::vector<CapsuleOffer>& row) {
         BuildLevel(row);
         home->bPlay->Press();
         ASSERT_EQ(game->state(), States::Lab);

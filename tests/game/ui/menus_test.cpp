@@ -9,7 +9,7 @@ namespace {
 
 using Pellara::States;
 
-const std::vector<CapsuleSpec> kRow{{0}, {0}, {0}};
+const std::vector<CapsuleOffer> kRow{{0}, {0}, {0}};
 
 class Menus : public UiWorld {};
 

@@ -98,7 +98,7 @@ Button* UiWorld::MakeButton(GameObject* screen, const std::string& name) {
     return go->AddComponent<Button>();
 }
 
-void UiWorld::BuildLevel(const std::vector<CapsuleSpec>& capsules, bool withAds) {
+void UiWorld::BuildLevel(const std::vector<CapsuleOffer>& capsules, bool withAds) {
     if (withAds) {
         world.BeginCreateBatch();
         GameObject* kit = world.CreateGameObject("PLManager");

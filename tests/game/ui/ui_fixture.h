@@ -31,7 +31,7 @@
 #include "game/ui/menu_home.h"
 #include "game/ui/menu_lab.h"
 #include "game/ui/menu_lose.h"
-#include "game/ui/menu_services.h"
+#include "game/ui/set_shown.h"
 #include "game/ui/menu_unlock.h"
 #include "game/ui/menu_win.h"
 #include "kit/ads/ads_manager.h"
@@ -49,7 +49,9 @@ struct CountingPower : engine::Component, Pellara::ArmPower {
     void Reset() override {}
 };
 
-struct CapsuleSpec {
+// What one capsule of the lab row asks of the player: the completed levels that open it, whether it must be
+// paid for and its price in coins, and the price of its skin (-1: no skin).
+struct CapsuleOffer {
     int unlockLevel = 0;
     bool isReward = false;
     int price = 0;
@@ -93,7 +95,7 @@ protected:
     // Builds the level with `capsules` in the lab row and runs the first frame (the game enters Home). With
     // `withAds` the kit's hub comes first, with an ads manager whose interstitials may show at every request
     // and whose ads are always loaded; without, there is no hub.
-    void BuildLevel(const std::vector<CapsuleSpec>& capsules, bool withAds = true);
+    void BuildLevel(const std::vector<CapsuleOffer>& capsules, bool withAds = true);
     // The SDK closes the interstitial on screen (displayed, then hidden); the next one is loaded.
     void CloseInterstitials();
     // The SDK closes the rewarded ad on screen, with or without the reward; the next one is loaded.

@@ -9,7 +9,7 @@ namespace {
 using Pellara::States;
 
 // Capsules 4 and 5 open at levels 5 and 10: hand 0 is tracked between them.
-const std::vector<CapsuleSpec> kRow{{0}, {0}, {1}, {2}, {5}, {10}, {15}};
+const std::vector<CapsuleOffer> kRow{{0}, {0}, {1}, {2}, {5}, {10}, {15}};
 
 class Unlock : public UiWorld {
 protected:
