@@ -69,8 +69,8 @@ protected:
     std::unique_ptr<engine::UiSystem> ui;
     engine::PhysicsWorld physics{world};
     std::unique_ptr<engine::NavigationSystem> nav;
-    engine::TweenSystem tweens{world};
     engine::AnimationSystem animation{world};
+    engine::TweenSystem tweens{world};
     test_support::ScriptedAdSdk adSdk;
     std::shared_ptr<Pellara::Hubwork::PLConfig> kitConfig = std::make_shared<Pellara::Hubwork::PLConfig>();
 
