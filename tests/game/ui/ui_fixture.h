@@ -1,30 +1,20 @@
 #pragma once
-// The shipped level scene for the screen tests: the engine services the program runs (input before the UI,
-// physics, navigation, animation, tweens, a store in a temporary folder), every registered type, the level scene
-// as the game loads it (its screens under the scaled canvas, the lab room, the player, the maps), on a phone
-// screen that is not the canvas's reference size. Buttons are pressed by tapping their place on the screen.
-// Ads go through the kit's hub and ads manager to a scripted mediation SDK, which keeps every ad on screen until
-// the test closes it.
+// The shipped level scene for the screen tests, in the shared test world: every type of the game, the engine
+// systems the program runs (input before the UI, physics, navigation, animation, tweens), the level scene as the
+// game loads it (its screens under the scaled canvas, the lab room, the player, the maps), on a phone screen of
+// another shape than the canvas's reference (1248 x 2688), so the canvas scales. Buttons are pressed by tapping
+// their place on the screen. Ads go through the kit's hub and ads manager to a scripted mediation SDK, which
+// keeps every ad on screen until the test closes it.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/anim/animator.h"
-#include "engine/assets/asset_database.h"
-#include "engine/core/world.h"
-#include "engine/input/input_system.h"
-#include "engine/nav/navigation_system.h"
-#include "engine/physics/physics_world.h"
-#include "engine/platform/platform.h"
-#include "engine/prefs/player_prefs.h"
-#include "engine/tween/tween_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
-#include "engine/ui/ui_system.h"
 #include "game/core/data_manager.h"
 #include "game/core/game.h"
 #include "game/core/resources_manager.h"
@@ -38,10 +28,10 @@
 #include "game/ui/menu_lose.h"
 #include "game/ui/menu_unlock.h"
 #include "game/ui/menu_win.h"
-#include "kit/ads/ads_manager.h"
 #include "kit/hub/pl_config.h"
 #include "kit/services/pl_rate_popup.h"
 #include "tests/support/scripted_ad_sdk.h"
+#include "tests/support/test_world.h"
 
 namespace ui_test {
 
@@ -53,24 +43,12 @@ struct CountingPower : engine::Component, Pellara::ArmPower {
     void Reset() override {}
 };
 
-class UiWorld : public ::testing::Test {
-protected:
-    // A phone screen of another shape than the canvas's reference (1248 x 2688), so the canvas scales.
-    static constexpr int kScreenWidth = 1080;
-    static constexpr int kScreenHeight = 2400;
+// The phone's screen, in pixels.
+constexpr int kScreenWidth = 1080;
+constexpr int kScreenHeight = 2400;
 
-    engine::World world;
-    engine::MemorySink sink;
-    std::filesystem::path dataDir;
-    std::unique_ptr<engine::PlayerPrefs> prefs;
-    std::unique_ptr<engine::AssetDatabase> db;
-    std::unique_ptr<engine::Platform> platform;
-    engine::InputSystem input{world};
-    std::unique_ptr<engine::UiSystem> ui;
-    engine::PhysicsWorld physics{world};
-    std::unique_ptr<engine::NavigationSystem> nav;
-    engine::AnimationSystem animation{world};
-    engine::TweenSystem tweens{world};
+class UiWorld : public ::testing::Test, public test_support::TestWorld {
+protected:
     test_support::ScriptedAdSdk adSdk;
     std::shared_ptr<Pellara::Hubwork::PLConfig> kitConfig = std::make_shared<Pellara::Hubwork::PLConfig>();
 
@@ -106,8 +84,6 @@ protected:
     // The SDK closes the rewarded ad on screen, with or without the reward; the next one is loaded.
     void CloseRewarded(bool granted);
     size_t AdsShown(test_support::AdFormat format) const { return adSdk.Count(adSdk.shows, format); }
-    void Frames(int n);
-    void Seconds(double seconds);
     static bool Shown(const engine::Component* c) { return c && c->gameObject()->activeSelf(); }
 };
 
