@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "engine/assets/asset_database.h"
 #include "engine/assets/prefab.h"
 #include "engine/core/world.h"
+#include "tests/support/temp_dir.h"
 
 using namespace engine;
 
@@ -289,7 +289,7 @@ TEST(AnimLoad, BrokenFilesNameTheFault) {
 }
 
 TEST(AnimLoad, AssetDatabaseLoadsControllersClipsAndAnimatorFields) {
-    const auto root = std::filesystem::temp_directory_path() / ("pellara-anim-" + std::to_string(std::random_device{}()));
+    const test_support::TempDir root("pellara-anim");
     auto write = [&](const std::string& rel, const std::string& text) {
         std::filesystem::create_directories((root / rel).parent_path());
         std::ofstream(root / rel) << text;
@@ -303,7 +303,7 @@ TEST(AnimLoad, AssetDatabaseLoadsControllersClipsAndAnimatorFields) {
         World world;
         MemorySink sink;
         world.log().AddSink(&sink);
-        AssetDatabase db(root.string(), world.log());
+        AssetDatabase db(root.str(), world.log());
         world.SetService<AssetDatabase>(&db);
         RegisterStandardLoaders(db);
         RegisterAnimLoaders(db);
@@ -332,5 +332,4 @@ TEST(AnimLoad, AssetDatabaseLoadsControllersClipsAndAnimatorFields) {
         EXPECT_NEAR(a->normalizedTime(), 0.5f, 1e-5f); // 1 s x animator 0.5 x state 2, over a 2 s clip
         world.log().RemoveSink(&sink);
     }
-    std::filesystem::remove_all(root);
 }

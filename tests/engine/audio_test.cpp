@@ -12,6 +12,7 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/world.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using engine::AudioClip;
@@ -72,16 +73,12 @@ AudioSettings Settings(int maxSources, bool silent, const std::string& deviceNam
 class AudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "pellara-audio-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         world_.log().AddSink(&sink_);
-        db_ = std::make_unique<engine::AssetDatabase>(dir_.string(), world_.log());
+        db_ = std::make_unique<engine::AssetDatabase>(dir_.str(), world_.log());
         engine::RegisterAudioLoaders(*db_);
     }
     void TearDown() override {
         world_.log().RemoveSink(&sink_);
-        fs::remove_all(dir_);
     }
 
     void WriteFile(const std::string& name, const std::string& bytes) {
@@ -100,7 +97,7 @@ protected:
         for (int i = 0; i < n; ++i) world_.Frame();
     }
 
-    fs::path dir_;
+    test_support::TempDir dir_{"pellara-audio"};
     engine::World world_;
     engine::MemorySink sink_;
     std::unique_ptr<engine::AssetDatabase> db_;

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/assets/asset_database.h"
@@ -19,6 +18,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "tests/support/temp_dir.h"
 
 using engine::BoxCollider;
 using engine::GameObject;
@@ -481,19 +481,17 @@ TEST(NavSettingsTest, AValueOutOfItsLimitsInTheShippedFileIsAnErrorNamingTheRang
 }
 
 TEST(NavSettingsTest, AFaultyFileCountsAsABrokenDataFileNamingItsPath) {
-    const std::filesystem::path root = std::filesystem::temp_directory_path() /
-                                       ("pellara-nav-settings-" + std::to_string(::getpid()));
+    const test_support::TempDir root("pellara-nav-settings");
     std::filesystem::create_directories(root / "Settings");
     std::ofstream(root / "Settings/NavMesh.json") << R"({"cachedTiles": 100, "maxAgents": 0})";
     engine::Log log;
-    engine::AssetDatabase db(root.string(), log);
+    engine::AssetDatabase db(root.str(), log);
     engine::RegisterStandardLoaders(db);
     const NavSettings s = engine::LoadNavSettings(db);
     EXPECT_EQ(s.cachedTiles, NavSettings{}.cachedTiles);
     EXPECT_EQ(db.BrokenFileCount(), 1u);
     EXPECT_EQ(db.LastError(), (root / "Settings/NavMesh.json").string() +
                                   ": /maxAgents: out of range [1, 1024] (got 0); keeping the default");
-    std::filesystem::remove_all(root);
 }
 
 TEST(NavTypesTest, AgentFieldsAreRegisteredForData) {

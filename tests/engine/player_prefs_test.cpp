@@ -1,6 +1,7 @@
 #include "engine/prefs/player_prefs.h"
 
 #include "engine/core/log.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -27,13 +28,9 @@ namespace {
 class PlayerPrefsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "pellara-prefs-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         path_ = (dir_ / "prefs.sqlite").string();
         log_.AddSink(&sink_);
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     std::unique_ptr<PlayerPrefs> Open() { return std::make_unique<PlayerPrefs>(engine::PlayerPrefsSettings{path_}, log_); }
 
@@ -53,7 +50,7 @@ protected:
         out << bytes;
     }
 
-    fs::path dir_;
+    test_support::TempDir dir_{"pellara-prefs"};
     std::string path_;
     engine::Log log_;
     engine::MemorySink sink_;

@@ -11,7 +11,8 @@
 
 #include <stb/stb_image_write.h>
 #include <sys/wait.h>
-#include <unistd.h>
+
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -50,9 +51,6 @@ std::vector<std::string> Paths(const std::vector<Difference>& ds) {
 class AssetCompare : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("pellara-assetcheck-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
         // The generated folder and its committed copy, in step; the .mat and the flag are committed by hand.
         for (const fs::path& dir : {made(), kept()}) {
             Write(dir / "Effects/Jump.wav", "RIFF jump");
@@ -61,11 +59,10 @@ protected:
         Write(kept() / "UI/Glass.mat", "{}");
         WritePng(kept() / "I18n/EN.png", 1);
     }
-    void TearDown() override { fs::remove_all(root_); }
     fs::path made() const { return root_ / "generated"; }
     fs::path kept() const { return root_ / "assets"; }
 
-    fs::path root_;
+    test_support::TempDir root_{"pellara-assetcheck"};
 };
 
 TEST_F(AssetCompare, InStepWhenOnlyThePngEncodingDiffers) {

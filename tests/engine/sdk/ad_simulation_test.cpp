@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <random>
 
 #include "engine/core/world.h"
 #include "engine/sdk/sdk_simulations.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using engine::AdFormat;
@@ -54,7 +54,7 @@ engine::AdsSimulationSettings Quick() {
 }
 
 struct AdSim : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("pellara-adsim-" + std::to_string(std::random_device{}()));
+    test_support::TempDir dir{"pellara-adsim"};
     engine::World world;
     std::unique_ptr<engine::SdkSimulations> sims;
     Recorder inter, rewarded, banner;
@@ -63,18 +63,14 @@ struct AdSim : ::testing::Test {
         engine::SdkSimulationSettings s;
         s.ads = ads;
         s.attribution.connectLatencySeconds = 0;
-        sims = std::make_unique<engine::SdkSimulations>(world, dir.string(), s);
+        sims = std::make_unique<engine::SdkSimulations>(world, dir.str(), s);
         engine::SimulatedAdMediationSdk& sdk = sims->ads();
         sdk.Subscribe(AdFormat::Interstitial, inter.Events());
         sdk.Subscribe(AdFormat::Rewarded, rewarded.Events());
         sdk.Subscribe(AdFormat::Banner, banner.Events());
         world.Frame(); // the simulation reads the real clock from its first poll on
     }
-    ~AdSim() override {
-        sims.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    ~AdSim() override { sims.reset(); }
     engine::SimulatedAdMediationSdk& sdk() { return sims->ads(); }
     void RunFor(double seconds) {
         const double end = world.time().unscaledTime + seconds;

@@ -2,7 +2,6 @@
 // poll, haptics with and without a rumble device.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -10,26 +9,13 @@
 
 #include "engine/core/world.h"
 #include "engine/sdk/sdk_simulations.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "pellara-sdk-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using test_support::TempDir;
 
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path);
@@ -233,7 +219,7 @@ TEST(SdkCallLog, UnopenableFileIsReportedOnceAndWritesNothing) {
     engine::SdkCallLog callLog(dir.path(), &log); // a folder, not a file
     EXPECT_FALSE(callLog.IsOpen());
     callLog.Write("attribution", "connect", nullptr);
-    EXPECT_EQ(sink.Count("cannot open the SDK call log '" + dir.path() + "'"), 1u);
+    EXPECT_EQ(sink.Count("cannot open the SDK call log '" + dir.str() + "'"), 1u);
 }
 
 TEST(SdkCallLog, SecretsShowOnlyAsShortDigest) {
