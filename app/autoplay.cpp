@@ -37,7 +37,6 @@ constexpr int kTapFinger = 0;
 constexpr int kAimFinger = 1;
 constexpr double kPressInterval = 0.6; // real seconds between two taps
 constexpr double kStuckAfter = 120;    // game seconds in one state without a way forward
-constexpr double kLevelStuckAfter = 600; // game seconds of one level: far beyond any map's longest fight
 
 // The aiming finger, in the screen's short side (a phone's width) and seconds of game time.
 constexpr float kReactionTime = 0.25f; // before the finger follows a new target
@@ -390,9 +389,10 @@ struct Autoplay::Impl {
         // A level may take long, but not for ever; any other screen that offers nothing to press for long is a
         // fault.
         const double inState = world.time().time - stateSince;
-        if ((now == Pellara::States::Playing && inState > kLevelStuckAfter) ||
+        if ((now == Pellara::States::Playing && inState > settings.levelDeadline) ||
             (!moving && now != Pellara::States::Playing && inState > kStuckAfter)) {
             std::printf("autoplay: stuck in state %s\n", Pellara::StateName(now));
+            std::fflush(stdout);
             stuck = true;
             world.RequestQuit();
         }

@@ -53,6 +53,8 @@ std::string UsageText() {
            "  --hands RIGHT,LEFT    the autoplay player takes these hands in the lab, open or not: names\n"
            "                        (kraken, crab, werewolf, ...) or capsule numbers from 1\n"
            "  --no-aim              the autoplay player fires without aiming (does a map ask for aim?)\n"
+           "  --level-deadline S    the autoplay player reports being stuck when a level lasts S game seconds\n"
+           "                        (default 600)\n"
            "  --list-hands          print the hands --hands takes (number and name) and stop\n"
            "  --help, --version\n";
 }
@@ -60,6 +62,7 @@ std::string UsageText() {
 ParseResult ParseOptions(const std::vector<std::string>& args) {
     ParseResult r;
     Options& o = r.options;
+    bool deadlineGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) -> bool {
@@ -138,6 +141,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 r.error = "option --hands needs two hands, RIGHT,LEFT (names like kraken or numbers), not '" + text + "'";
                 return r;
             }
+        } else if (a == "--level-deadline") {
+            std::string text;
+            if (!value(text)) return r;
+            if (!ParseCount(text, 1000000, n) || n < 1) {
+                r.error = "option --level-deadline needs game seconds from 1 to 1000000, not '" + text + "'";
+                return r;
+            }
+            o.levelDeadline = static_cast<int>(n);
+            deadlineGiven = true;
         } else if (a == "--no-aim") {
             o.noAim = true;
         } else if (a == "--list-hands") {
@@ -154,8 +166,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             return r;
         }
     }
-    if ((!o.hands.empty() || o.noAim) && o.autoplay == 0)
-        r.error = std::string("option ") + (o.hands.empty() ? "--no-aim" : "--hands") +
+    if ((!o.hands.empty() || o.noAim || deadlineGiven) && o.autoplay == 0)
+        r.error = std::string("option ") + (!o.hands.empty() ? "--hands" : o.noAim ? "--no-aim" : "--level-deadline") +
                   " is for the autoplay player: add --autoplay N";
     return r;
 }

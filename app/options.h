@@ -23,6 +23,7 @@ struct Options {
     std::vector<std::string> hands;
     int level = 0;              // the level to start at, from 1; 0: the stored progress
     bool noAim = false;         // the autoplay player fires without aiming
+    int levelDeadline = 600;    // game seconds a level may last before the autoplay player reports being stuck
     bool listHands = false;     // print the hands --hands takes and stop
     bool help = false;
     bool version = false;

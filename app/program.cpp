@@ -308,6 +308,7 @@ int Program::Load() {
     AutoplaySettings play;
     play.levels = options_.autoplay;
     play.aim = !options_.noAim;
+    play.levelDeadline = options_.levelDeadline;
     if (!options_.hands.empty()) {
         std::array<int, 2> hands{};
         std::string error;
