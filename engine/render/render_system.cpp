@@ -525,15 +525,16 @@ void RenderSystem::Impl::DrawUi() {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices.size() * sizeof(UiVertex)), vertices.data());
     for (const UiRenderer::Batch& batch : uiRenderer.batches()) {
         if (batch.clipped) {
+            const UiScissor scissor = ScissorOf(batch.clip);
             glEnable(GL_SCISSOR_TEST);
-            glScissor(static_cast<GLint>(batch.clip.x), static_cast<GLint>(batch.clip.y),
-                      static_cast<GLsizei>(batch.clip.width), static_cast<GLsizei>(batch.clip.height));
+            glScissor(scissor.x, scissor.y, scissor.width, scissor.height);
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
         glBindTexture(GL_TEXTURE_2D, TextureId(batch.texture));
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.first), static_cast<GLsizei>(batch.count));
         ++stats.drawCalls;
+        ++stats.uiDrawCalls;
     }
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
