@@ -6,8 +6,8 @@
 #include "engine/assets/prefab.h"
 #include "engine/core/world.h"
 #include "engine/render/mesh.h"
-#include "engine/render/render_types.h"
-#include "engine/ui/ui_types.h"
+#include "engine/render/render_registration.h"
+#include "engine/ui/ui_registration.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/fuzz_target.h"
 

@@ -19,10 +19,10 @@
 #include "engine/core/type_registry.h"
 #include "game/core/pl_behaviour.h"
 #include "game/enemies/enemy.h"
-#include "game/level/level_types.h"
-#include "game/player/player_types.h"
-#include "game/powers/powers_types.h"
-#include "game/ui/game_ui_types.h"
+#include "game/level/level_registration.h"
+#include "game/player/player_registration.h"
+#include "game/powers/powers_registration.h"
+#include "game/ui/ui_registration.h"
 
 namespace Pellara::Validate {
 

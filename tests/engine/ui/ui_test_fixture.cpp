@@ -1,6 +1,6 @@
 #include "ui_test_fixture.h"
 
-#include "engine/ui/ui_types.h"
+#include "engine/ui/ui_registration.h"
 
 namespace uitest {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "../level/level_scene.h"
-#include "kit/analytics/analytics_types.h"
-#include "kit/analytics/attribution_types.h"
+#include "kit/analytics/analytics_registration.h"
+#include "kit/analytics/attribution_registration.h"
 #include "kit/hub/pl_data_manager.h"
 #include "kit/hub/pl_manager.h"
 

@@ -7,12 +7,12 @@
 #include "engine/assets/prefab.h"
 #include "engine/audio/audio_source.h"
 #include "engine/physics/physics_world.h"
-#include "engine/render/render_types.h"
-#include "engine/ui/ui_types.h"
+#include "engine/render/render_registration.h"
+#include "engine/ui/ui_registration.h"
 #include "game/enemies/enemy.h"
-#include "game/level/level_types.h"
-#include "game/player/player_types.h"
-#include "game/powers/powers_types.h"
+#include "game/level/level_registration.h"
+#include "game/player/player_registration.h"
+#include "game/powers/powers_registration.h"
 #include "shared/store/a_data_manager.h"
 
 namespace player_test {

@@ -11,7 +11,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/selectable.h"
 #include "game/player/arm.h"
-#include "game/powers/powers_types.h"
+#include "game/powers/powers_registration.h"
 #include "game/ui/menu_game.h"
 #include "tests/game/enemies/contact_scene.h"
 

@@ -10,7 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/sdk/sdk_simulations.h"
-#include "kit/analytics/attribution_types.h"
+#include "kit/analytics/attribution_registration.h"
 #include "kit/analytics/fb_manager.h"
 #include "kit/analytics/firebase_manager.h"
 #include "kit/analytics/mmp_manager.h"

@@ -30,7 +30,7 @@
 #include "kit/services/i18n_lang_selector.h"
 #include "kit/services/i18n_manager.h"
 #include "kit/services/i18n_resources_manager.h"
-#include "kit/services/i18n_types.h"
+#include "kit/services/i18n_registration.h"
 #include "shared/store/a_data_manager.h"
 #include "shared/store/a_resources_manager.h"
 

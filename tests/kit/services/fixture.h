@@ -19,7 +19,7 @@
 #include "kit/hub/pl_config.h"
 #include "kit/hub/pl_data_manager.h"
 #include "kit/hub/pl_manager.h"
-#include "kit/services/services_types.h"
+#include "kit/services/services_registration.h"
 #include "shared/store/a_data_manager.h"
 #include "shared/store/a_resources_manager.h"
 

@@ -1,4 +1,4 @@
-#include "game/level/level_types.h"
+#include "game/level/level_registration.h"
 
 #include "engine/assets/prefab.h"
 #include "engine/core/transform.h"

@@ -4,7 +4,7 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "game/ui/capsule.h"
-#include "game/ui/game_ui_types.h"
+#include "game/ui/ui_registration.h"
 #include "game/ui/menu_game.h"
 #include "game/ui/menu_home.h"
 #include "game/ui/menu_lab.h"

@@ -1,4 +1,4 @@
-#include "game/player/player_types.h"
+#include "game/player/player_registration.h"
 
 #include "engine/anim/animator.h"
 #include "engine/core/game_object.h"

@@ -1,4 +1,4 @@
-#include "kit/services/services_types.h"
+#include "kit/services/services_registration.h"
 
 #include "engine/assets/prefab.h"
 #include "engine/audio/audio_source.h"

@@ -1,4 +1,4 @@
-#include "kit/analytics/attribution_types.h"
+#include "kit/analytics/attribution_registration.h"
 
 #include "engine/core/type_registry.h"
 #include "kit/analytics/fb_manager.h"

@@ -1,4 +1,4 @@
-#include "kit/ads/ads_types.h"
+#include "kit/ads/ads_registration.h"
 
 #include "engine/core/type_registry.h"
 #include "engine/ui/graphic.h"

@@ -1,4 +1,4 @@
-#include "kit/services/i18n_types.h"
+#include "kit/services/i18n_registration.h"
 
 #include "engine/assets/asset_database.h"
 #include "engine/core/type_registry.h"

@@ -1,4 +1,4 @@
-#include "kit/analytics/analytics_types.h"
+#include "kit/analytics/analytics_registration.h"
 
 #include "engine/core/type_registry.h"
 #include "kit/analytics/ab_testing_manager.h"

@@ -1,4 +1,4 @@
-#include "game/powers/powers_types.h"
+#include "game/powers/powers_registration.h"
 
 #include "engine/anim/animator.h"
 #include "engine/assets/prefab.h"

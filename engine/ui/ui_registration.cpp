@@ -1,4 +1,4 @@
-#include "engine/ui/ui_types.h"
+#include "engine/ui/ui_registration.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "engine/render/render_types.h"
+#include "engine/render/render_registration.h"
 
 #include "engine/assets/asset.h"
 #include "engine/core/type_registry.h"
