@@ -265,7 +265,7 @@ int Program::Load() {
 #ifdef PELLARA_DEBUG_BUILD
     // The developer overlay (debug builds) sees every window event first.
     if (engine::DevOverlay* overlay = p.render->devOverlay())
-        p.input->AddRawEventListener([overlay](const void* event) { return overlay->HandleSdlEvent(event); });
+        p.input->AddRawEventListener([overlay](const SDL_Event& event) { return overlay->HandleSdlEvent(&event); });
 #endif
     p.ui = std::make_unique<engine::UiSystem>(world);
     bool sdkSettingsRead = true;

@@ -7,6 +7,12 @@ find_package(glm REQUIRED)
 add_library(pellara_warnings INTERFACE)
 target_compile_options(pellara_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
   -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual -Wformat=2)
+# CI turns warnings into errors on both compilers; off by default, so a newer compiler's new warning does not stop
+# someone else's build.
+option(PELLARA_WERROR "Treat compiler warnings as errors" OFF)
+if(PELLARA_WERROR)
+  target_compile_options(pellara_warnings INTERFACE -Werror)
+endif()
 target_compile_definitions(pellara_warnings INTERFACE GLM_FORCE_RADIANS GLM_ENABLE_EXPERIMENTAL)
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")
   target_compile_definitions(pellara_warnings INTERFACE PELLARA_DEBUG_BUILD=1)
@@ -54,16 +60,22 @@ function(pellara_test name)
     PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
 endfunction()
 
-# pellara_generate_assets(TARGET TOOL DATA OUTDIR COMMENT): the build runs TOOL DATA OUTDIR when the data file or
-# the tool changes. A stamp, not the generated files, is the rule's output: "clean" must never delete committed
-# files from the source tree.
-function(pellara_generate_assets target tool data outdir comment)
+# pellara_generate_assets(TARGET TOOL DATA FOLDER COMMENT): the build runs TOOL DATA <build>/generated/FOLDER when
+# the data file or the tool changes. The generated files never go into the source tree: the test
+# GeneratedAssets.<FOLDER>MatchTheCommittedOnes compares them with assets/FOLDER, and the target
+# pellara_update_assets copies them there on purpose (tools/assetcheck).
+function(pellara_generate_assets target tool data folder comment)
+  set(outdir ${PROJECT_BINARY_DIR}/generated/${folder})
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamp)
+  # A fresh folder each run, so a file the generator no longer writes does not linger there.
   add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${outdir}
     COMMAND ${tool} ${data} ${outdir}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${tool} ${data}
     COMMENT ${comment}
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${stamp})
+  set_property(GLOBAL APPEND PROPERTY PELLARA_GENERATED_FOLDERS ${folder})
+  set_property(GLOBAL APPEND PROPERTY PELLARA_GENERATOR_TARGETS ${target})
 endfunction()

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config git
+  build-essential cmake pkg-config git clang
   libsdl2-dev libepoxy-dev libglm-dev libbullet-dev librecast-dev libopenal-dev
   nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev libstb-dev fonts-dejavu-core
   uuid-dev libssl-dev libimgui-dev

@@ -17,13 +17,13 @@ void Component::SetEnabled(bool enabled) {
 
 bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
 
-RoutineHandle Behaviour::StartRoutine(Routine routine) { return world().StartRoutine(*this, std::move(routine)); }
-void Behaviour::StopRoutine(RoutineHandle handle) { world().StopRoutine(handle); }
-void Behaviour::StopAllRoutines() { world().StopRoutines(*this); }
+RoutineHandle Behaviour::StartRoutine(Routine routine) { return world().scheduler().StartRoutine(*this, std::move(routine)); }
+void Behaviour::StopRoutine(RoutineHandle handle) { world().scheduler().StopRoutine(handle); }
+void Behaviour::StopAllRoutines() { world().scheduler().StopRoutines(*this); }
 
-void Behaviour::Invoke(const std::string& method, float delay) { world().ScheduleInvoke(*this, method, delay); }
-void Behaviour::CancelInvoke(const std::string& method) { world().CancelInvoke(*this, &method); }
-void Behaviour::CancelInvoke() { world().CancelInvoke(*this, nullptr); }
-bool Behaviour::IsInvoking(const std::string& method) const { return world().IsInvoking(*this, method); }
+void Behaviour::Invoke(const std::string& method, float delay) { world().scheduler().ScheduleInvoke(*this, method, delay); }
+void Behaviour::CancelInvoke(const std::string& method) { world().scheduler().CancelInvoke(*this, &method); }
+void Behaviour::CancelInvoke() { world().scheduler().CancelInvoke(*this, nullptr); }
+bool Behaviour::IsInvoking(const std::string& method) const { return world().scheduler().IsInvoking(*this, method); }
 
 } // namespace engine

@@ -76,7 +76,8 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enableSent_ = false; // OnEnable delivered and not yet matched by OnDisable
-    bool listed_ = false;     // in the world's lifecycle list
+    bool listed_ = false;     // in the world's tick lists (or waiting to be)
+    bool startQueued_ = false; // in the world's queue of components to start
 };
 
 // Scripted component: routines, delayed calls by name and the contact callbacks of the physics module.

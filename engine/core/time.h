@@ -5,6 +5,9 @@
 
 namespace engine {
 
+// Slack when a clock value, a sum of many frame steps, is compared with a due time.
+inline constexpr double kTimeEpsilon = 1e-9;
+
 struct Time {
     double time = 0;           // seconds of game time since start (scaled)
     double unscaledTime = 0;   // seconds of real time since start

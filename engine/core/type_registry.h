@@ -3,14 +3,18 @@
 // fields and callable named methods. Prefab and scene loading read fields through it; delayed calls by name,
 // animation clip events and button bindings in data call methods through it.
 //
-//   registry.Register<Enemy>("Enemy").Rank(0).Base<PLBehaviour>()
-//       .Field("range", &Enemy::range).Field("shield", &Enemy::shield).Method("Kill", &Enemy::Kill);
+//   registry.Register<Door>("Door").Rank(-10).Field("open", &Door::open).Method("Toggle", &Door::Toggle);
+//   registry.Register<LockedDoor>("LockedDoor").Base<Door>()
+//       .Field("key", &LockedDoor::key).Method("Unlock", &LockedDoor::Unlock);
+// A class registered with its base reads the base's fields, answers to its methods and takes its rank.
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <variant>
 #include <vector>
@@ -131,7 +135,7 @@ private:
 template <class T>
 class TypeBuilder {
 public:
-    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+    TypeBuilder(TypeInfo& info, const TypeRegistry& registry) : info_(info), registry_(registry) {}
 
     TypeBuilder& Rank(int rank) {
         info_.rank = rank;
@@ -149,6 +153,13 @@ public:
         for (const auto& [n, m] : base->methods) info_.methods.emplace(n, m);
         if (info_.rank == 0) info_.rank = base->rank;
         return *this;
+    }
+    // The same for base class B, which must be registered first.
+    template <class B> TypeBuilder& Base() {
+        static_assert(std::is_base_of_v<B, T>, "Base<B>() names a class T derives from");
+        const TypeInfo* base = registry_.Find(typeid(B));
+        assert(base && "register the base class before the classes derived from it");
+        return Base(base);
     }
     template <class M>
     TypeBuilder& Field(const std::string& name, M T::*member) {
@@ -188,6 +199,7 @@ public:
 
 private:
     TypeInfo& info_;
+    const TypeRegistry& registry_;
 };
 
 template <class T>
@@ -197,7 +209,7 @@ TypeBuilder<T> TypeRegistry::Register(const std::string& name) {
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
         info.create = [] { return std::unique_ptr<Component>(new T()); };
     }
-    return TypeBuilder<T>(info);
+    return TypeBuilder<T>(info, *this);
 }
 
 } // namespace engine

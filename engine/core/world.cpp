@@ -1,43 +1,14 @@
 #include "engine/core/world.h"
 
-// Sections: construction | objects | activation and enable | destroy | batches | frame loop | routines | invokes
+// Sections: construction | objects | activation and enable | destroy | batches | frame loop
 
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
-#include <exception>
 
 namespace engine {
 
-namespace {
-constexpr double kTimeEpsilon = 1e-9;
-using Handle = Routine::Handle;
-
-Handle ChildOf(Handle h) { return Handle::from_address(h.promise().wait.child.address()); }
-
-void DestroyChain(Handle h) {
-    if (!h) return;
-    auto& p = h.promise();
-    if (p.wait.kind == RoutineWait::Kind::Child && p.wait.child) DestroyChain(ChildOf(h));
-    h.destroy();
-}
-} // namespace
-
-struct World::RoutineEntry {
-    uint64_t id = 0;
-    Handle handle;
-    Ref<Behaviour> owner;
-    const GameObject* ownerObject = nullptr;
-    bool dead = false;
-};
-
-struct World::InvokeEntry {
-    Ref<Component> target;
-    std::string method;
-    double due = 0;
-    int64_t frame = 0;
-    bool dead = false;
-};
+bool World::RunsBefore(const LifeEntry& a, const LifeEntry& b) { return std::pair{a.rank, a.seq} < std::pair{b.rank, b.seq}; }
 
 struct World::DelayedDestroy {
     Ref<Object> target;
@@ -46,7 +17,7 @@ struct World::DelayedDestroy {
 
 // --- construction --------------------------------------------------------------------------------------------
 
-World::World(WorldSettings settings) {
+World::World(WorldSettings settings) : scheduler_(time_, log_, registry_) {
     if (settings.clock) {
         clock_ = settings.clock;
     } else {
@@ -57,12 +28,12 @@ World::World(WorldSettings settings) {
     registry_.Register<Transform>("Transform");
     for (TickList& list : lists_) list.entries.reserve(1024);
     pendingList_.reserve(256);
+    startQueue_.reserve(256);
+    startRun_.reserve(256);
 }
 
 World::~World() {
-    for (auto& r : routines_)
-        if (r->handle) DestroyChain(r->handle);
-    routines_.clear();
+    scheduler_.Clear();
     // Objects go without callbacks: the program calls Quit() for an orderly end.
     quitting_ = true;
     objects_.clear();
@@ -126,8 +97,10 @@ void World::OnComponentAttached(Component& c) {
     c.seq_ = nextSeq_++;
     if (c.type_) c.rank_ = c.type_->rank;
     if (dynamic_cast<Transform*>(&c)) return;
-    c.listed_ = true;
-    pendingList_.push_back(&c);
+    if (c.ticks_) {
+        c.listed_ = true;
+        pendingList_.push_back(&c);
+    }
     if (batchDepth_ > 0) {
         batch_.push_back(&c);
         return;
@@ -150,7 +123,7 @@ void World::DeliverAwakeEnable(std::vector<Component*>& components) {
         c = ref.Get();
         if (c && c->enabled_ && !c->enableSent_ && c->owner_->activeInHierarchy()) {
             c->enableSent_ = true;
-            if (!c->started_) startPending_ = true;
+            if (!c->started_) QueueStart(*c);
             c->OnEnable();
         }
     }
@@ -179,7 +152,7 @@ void World::UpdateHierarchyActive(GameObject& go, std::vector<Component*>& enabl
     const bool now = go.activeSelf_ && (!parent || parent->gameObject()->activeInHierarchy_);
     if (now == go.activeInHierarchy_) return;
     go.activeInHierarchy_ = now;
-    if (!now) StopRoutinesOfObject(go);
+    if (!now) scheduler_.StopRoutinesOf(go);
     for (auto& c : go.components_) {
         if (c.get() == go.transform_) continue;
         (now ? enabled : disabled).push_back(c.get());
@@ -243,6 +216,13 @@ void World::CollectSubtree(GameObject& go, std::vector<GameObject*>& out) const 
 
 void World::RemoveFromLifecycle(Component& c) {
     batch_.erase(std::remove(batch_.begin(), batch_.end(), &c), batch_.end());
+    if (c.startQueued_) {
+        // Its place stays (with its key) so a Start pass under way keeps its order; the entry reads as gone.
+        for (std::vector<LifeEntry>* queue : {&startQueue_, &startRun_})
+            for (LifeEntry& e : *queue)
+                if (e.component == &c) e.component = nullptr;
+        c.startQueued_ = false;
+    }
     if (!c.listed_) return;
     c.listed_ = false;
     auto pending = std::find(pendingList_.begin(), pendingList_.end(), &c);
@@ -250,7 +230,7 @@ void World::RemoveFromLifecycle(Component& c) {
         pendingList_.erase(pending);
         return;
     }
-    const uint8_t listedIn[kTickListCount] = {1, static_cast<uint8_t>(c.ticks_ & kTicksFixedUpdate),
+    const uint8_t listedIn[kTickListCount] = {static_cast<uint8_t>(c.ticks_ & kTicksFixedUpdate),
                                               static_cast<uint8_t>(c.ticks_ & kTicksUpdate),
                                               static_cast<uint8_t>(c.ticks_ & kTicksLateUpdate)};
     for (int i = 0; i < kTickListCount; ++i) {
@@ -276,7 +256,7 @@ void World::DestroyObjectNow(GameObject& root) {
         if (go->destroying_) continue;
         go->destroying_ = true;
         objs.emplace_back(go);
-        StopRoutinesOfObject(*go);
+        scheduler_.StopRoutinesOf(*go);
     }
     // Callbacks may destroy or create other objects; every step re-checks through handles.
     auto componentsOf = [](const GameObject& go) {
@@ -345,7 +325,7 @@ void World::DestroyComponentNow(Component& c) {
     }
     if (ref && c.awoken_) c.OnDestroy();
     if (!ref) return;
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) StopRoutines(*b);
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) scheduler_.StopRoutines(*b);
     RemoveFromLifecycle(c);
     c.MarkDestroyed();
     auto& list = c.owner_->components_;
@@ -408,8 +388,8 @@ void World::MergePending() {
     size_t added[kTickListCount] = {};
     for (Component* c : pendingList_) {
         const LifeEntry entry{c, c->rank_, c->seq_};
-        const bool listedIn[kTickListCount] = {true, (c->ticks_ & kTicksFixedUpdate) != 0,
-                                               (c->ticks_ & kTicksUpdate) != 0, (c->ticks_ & kTicksLateUpdate) != 0};
+        const bool listedIn[kTickListCount] = {(c->ticks_ & kTicksFixedUpdate) != 0, (c->ticks_ & kTicksUpdate) != 0,
+                                               (c->ticks_ & kTicksLateUpdate) != 0};
         for (int i = 0; i < kTickListCount; ++i) {
             if (!listedIn[i]) continue;
             lists_[i].entries.push_back(entry);
@@ -419,9 +399,7 @@ void World::MergePending() {
     pendingList_.clear();
     for (int i = 0; i < kTickListCount; ++i) {
         if (!added[i]) continue;
-        std::sort(lists_[i].entries.begin(), lists_[i].entries.end(), [](const LifeEntry& a, const LifeEntry& b) {
-            return std::pair{a.rank, a.seq} < std::pair{b.rank, b.seq};
-        });
+        std::sort(lists_[i].entries.begin(), lists_[i].entries.end(), RunsBefore);
     }
 }
 
@@ -434,20 +412,45 @@ void World::RunFixedUpdate() {
     }
 }
 
+void World::QueueStart(Component& c) {
+    if (c.startQueued_) return;
+    c.startQueued_ = true;
+    startQueue_.push_back({&c, c.rank_, c.seq_});
+}
+
+// Starts, in (rank, creation) order, the components that got OnEnable before this pass and are still startable.
+// A Start that enables a component further along the order starts it in this pass; one already passed, or
+// created during the pass, starts in the next frame.
 void World::RunStart() {
     MergePending();
-    // Only an OnEnable makes a component startable, so a frame after none has nothing to start.
-    if (!startPending_) return;
-    startPending_ = false;
-    const std::vector<LifeEntry>& list = lists_[kAllComponents].entries;
-    const size_t n = list.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = list[i].component;
-        if (c && !c->started_ && c->awoken_ && c->enabled_ && c->owner_->activeInHierarchy()) {
-            c->started_ = true;
-            c->Start();
+    if (startQueue_.empty()) return;
+    startRun_.swap(startQueue_);
+    std::sort(startRun_.begin(), startRun_.end(), RunsBefore);
+    const uint64_t createdDuringPass = nextSeq_;
+    size_t judged = 0; // entries of startQueue_ already left for the next frame
+    for (size_t i = 0; i < startRun_.size(); ++i) {
+        const LifeEntry at = startRun_[i];
+        Component* c = at.component;
+        if (!c) continue;
+        c->startQueued_ = false;
+        if (c->started_ || !c->awoken_ || !c->enabled_ || !c->owner_->activeInHierarchy()) continue;
+        c->started_ = true;
+        c->Start();
+        // Adopt what this Start made startable further along the order.
+        for (size_t j = judged; j < startQueue_.size();) {
+            const LifeEntry e = startQueue_[j];
+            if (e.component && e.seq < createdDuringPass && RunsBefore(at, e)) {
+                startRun_.insert(std::upper_bound(startRun_.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                                  startRun_.end(), e, RunsBefore),
+                                 e);
+                startQueue_.erase(startQueue_.begin() + static_cast<std::ptrdiff_t>(j));
+            } else {
+                ++j;
+            }
         }
+        judged = startQueue_.size();
     }
+    startRun_.clear();
 }
 
 void World::RunUpdate(bool late) {
@@ -504,7 +507,7 @@ void World::Frame() {
 
     RunStart();
     RunUpdate(false);
-    RunRoutines();
+    scheduler_.Run();
     RunHooks(FramePhase::Navigation);
     RunHooks(FramePhase::Animation);
     RunHooks(FramePhase::Tweens);
@@ -547,173 +550,7 @@ void World::Quit() {
     for (auto& c : targets)
         if (c) c->OnApplicationQuit();
     while (!roots_.empty()) DestroyObjectNow(*roots_.front());
-    for (auto& r : routines_)
-        if (r->handle) DestroyChain(r->handle);
-    routines_.clear();
-    invokes_.clear();
-}
-
-// --- routines ------------------------------------------------------------------------------------------------
-
-namespace {
-void StampWait(Handle h, const Time& t) {
-    auto& p = h.promise();
-    p.waitFrame = t.frameCount;
-    if (p.wait.kind == RoutineWait::Kind::GameSeconds) p.due = t.time + p.wait.seconds;
-    else if (p.wait.kind == RoutineWait::Kind::RealSeconds) p.due = t.unscaledTime + p.wait.seconds;
-}
-
-bool WaitIsDue(Handle h, const Time& t) {
-    auto& p = h.promise();
-    if (t.frameCount <= p.waitFrame) return false;
-    switch (p.wait.kind) {
-    case RoutineWait::Kind::Frame: return true;
-    case RoutineWait::Kind::GameSeconds: return t.time + kTimeEpsilon >= p.due;
-    case RoutineWait::Kind::RealSeconds: return t.unscaledTime + kTimeEpsilon >= p.due;
-    case RoutineWait::Kind::Until: return !p.wait.until || p.wait.until();
-    case RoutineWait::Kind::Child: return false;
-    }
-    return false;
-}
-
-// Resumes `h` and, when it then awaits a child routine, runs the child at once. True when `h` has ended.
-bool ResumeChain(Handle h, const Time& t, Log& log) {
-    for (;;) {
-        h.resume();
-        auto& p = h.promise();
-        if (h.done()) {
-            if (p.error) {
-                try {
-                    std::rethrow_exception(p.error);
-                } catch (const std::exception& e) {
-                    log.Error(std::string("Routine ended by an exception: ") + e.what());
-                } catch (...) {
-                    log.Error("Routine ended by an exception");
-                }
-            }
-            return true;
-        }
-        if (p.wait.kind != RoutineWait::Kind::Child) {
-            StampWait(h, t);
-            return false;
-        }
-        Handle child = ChildOf(h);
-        if (!ResumeChain(child, t, log)) return false;
-        child.destroy();
-        p.wait = {};
-    }
-}
-
-// Advances `h` by one frame. True when it has ended.
-bool TickChain(Handle h, const Time& t, Log& log) {
-    auto& p = h.promise();
-    if (p.wait.kind == RoutineWait::Kind::Child) {
-        Handle child = ChildOf(h);
-        if (!TickChain(child, t, log)) return false;
-        child.destroy();
-        p.wait = {};
-        return ResumeChain(h, t, log);
-    }
-    if (!WaitIsDue(h, t)) return false;
-    return ResumeChain(h, t, log);
-}
-} // namespace
-
-RoutineHandle World::StartRoutine(Behaviour& owner, Routine routine) {
-    if (!routine) return {};
-    if (!owner.gameObject()->activeInHierarchy()) {
-        log_.Warning("Routine couldn't be started because the object '" + owner.gameObject()->name() + "' is inactive");
-        return {};
-    }
-    auto entry = std::make_unique<RoutineEntry>();
-    entry->id = nextRoutineId_++;
-    entry->handle = routine.Release();
-    entry->owner = Ref<Behaviour>(&owner);
-    entry->ownerObject = owner.gameObject();
-    RoutineEntry* raw = entry.get();
-    routines_.push_back(std::move(entry));
-    const RoutineHandle handle{raw->id};
-    if (ResumeChain(raw->handle, time_, log_)) raw->dead = true;
-    return handle;
-}
-
-void World::StopRoutine(RoutineHandle handle) {
-    for (auto& r : routines_)
-        if (r->id == handle.id) r->dead = true;
-}
-
-void World::StopRoutines(const Behaviour& owner) {
-    for (auto& r : routines_)
-        if (r->owner.Get() == &owner) r->dead = true;
-}
-
-void World::StopRoutinesOfObject(const GameObject& go) {
-    for (auto& r : routines_)
-        if (r->ownerObject == &go) r->dead = true;
-}
-
-size_t World::RunningRoutineCount() const {
-    return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(), [](const auto& r) { return !r->dead; }));
-}
-
-void World::RunRoutines() {
-    const size_t n = routines_.size();
-    for (size_t i = 0; i < n; ++i) {
-        RoutineEntry& r = *routines_[i];
-        if (r.dead) continue;
-        if (!r.owner || !r.owner->gameObject()->activeInHierarchy()) {
-            r.dead = true;
-            continue;
-        }
-        if (TickChain(r.handle, time_, log_)) r.dead = true;
-    }
-    // Frames of ended or stopped routines are freed here, never while one of them runs.
-    for (auto& r : routines_) {
-        if (r->dead && r->handle) {
-            DestroyChain(r->handle);
-            r->handle = {};
-        }
-    }
-    std::erase_if(routines_, [](const auto& r) { return r->dead; });
-
-    const size_t m = invokes_.size();
-    for (size_t i = 0; i < m; ++i) {
-        InvokeEntry& e = *invokes_[i];
-        if (e.dead) continue;
-        Component* target = e.target.Get();
-        if (!target) {
-            e.dead = true;
-            continue;
-        }
-        if (time_.frameCount <= e.frame || time_.time + kTimeEpsilon < e.due) continue;
-        e.dead = true;
-        if (!registry_.Call(*target, e.method))
-            log_.Error("Trying to Invoke method: " + (target->Type() ? target->Type()->name : std::string("?")) + "." +
-                       e.method + " couldn't be called.");
-    }
-    std::erase_if(invokes_, [](const auto& e) { return e->dead; });
-}
-
-// --- invokes -------------------------------------------------------------------------------------------------
-
-void World::ScheduleInvoke(Component& target, const std::string& method, float delay) {
-    auto e = std::make_unique<InvokeEntry>();
-    e->target = Ref<Component>(&target);
-    e->method = method;
-    e->due = time_.time + std::max(0.0f, delay);
-    e->frame = time_.frameCount;
-    invokes_.push_back(std::move(e));
-}
-
-void World::CancelInvoke(const Component& target, const std::string* method) {
-    for (auto& e : invokes_)
-        if (e->target.Get() == &target && (!method || e->method == *method)) e->dead = true;
-}
-
-bool World::IsInvoking(const Component& target, const std::string& method) const {
-    return std::any_of(invokes_.begin(), invokes_.end(), [&](const auto& e) {
-        return !e->dead && e->target.Get() == &target && e->method == method;
-    });
+    scheduler_.Clear();
 }
 
 } // namespace engine

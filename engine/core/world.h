@@ -19,6 +19,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/routine.h"
+#include "engine/core/scheduler.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
@@ -112,14 +113,9 @@ public:
     void RequestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
-    // --- routines and delayed calls (through Behaviour) ----------------------------------------------------
-    RoutineHandle StartRoutine(Behaviour& owner, Routine routine);
-    void StopRoutine(RoutineHandle handle);
-    void StopRoutines(const Behaviour& owner);
-    size_t RunningRoutineCount() const;
-    void ScheduleInvoke(Component& target, const std::string& method, float delay);
-    void CancelInvoke(const Component& target, const std::string* method);
-    bool IsInvoking(const Component& target, const std::string& method) const;
+    // Routines and delayed calls by name; behaviours reach them through their own StartRoutine and Invoke.
+    Scheduler& scheduler() { return scheduler_; }
+    const Scheduler& scheduler() const { return scheduler_; }
 
     // Internal to the core: component attach, enable changes, activation.
     void OnComponentAttached(Component& c);
@@ -128,23 +124,19 @@ public:
     void OnParentChanged(Transform& t, Transform* oldParent);
 
 private:
-    struct RoutineEntry;
-    struct InvokeEntry;
     struct DelayedDestroy;
 
     void MergePending();
     void DeliverAwakeEnable(std::vector<Component*>& components);
     void RunFixedUpdate();
+    void QueueStart(Component& c);
     void RunStart();
     void RunUpdate(bool late);
-    void RunRoutines();
     void RunHooks(FramePhase phase);
     void RunDeferredDestroys();
-    bool ResumeRoutine(RoutineEntry& entry);
     void DestroyObjectNow(GameObject& go);
     void DestroyComponentNow(Component& c);
     void CollectSubtree(GameObject& go, std::vector<GameObject*>& out) const;
-    void StopRoutinesOfObject(const GameObject& go);
     void RemoveFromLifecycle(Component& c);
     void UpdateHierarchyActive(GameObject& go, std::vector<Component*>& enabled, std::vector<Component*>& disabled);
 
@@ -152,6 +144,7 @@ private:
     Time time_;
     TypeRegistry registry_;
     Random random_;
+    Scheduler scheduler_;
     std::unique_ptr<FrameClock> ownedClock_;
     FrameClock* clock_;
     double lastClock_ = 0;
@@ -169,23 +162,23 @@ private:
         int rank;
         uint64_t seq;
     };
-    // Listed components by (rank, creation order): all of them (Start), and for each per-frame callback the
-    // ones whose class overrides it, so a frame visits only components that have work.
+    static bool RunsBefore(const LifeEntry& a, const LifeEntry& b); // by (rank, creation order)
+    // For each per-frame callback, the components whose class overrides it, by (rank, creation order), so a
+    // frame visits only components that have work.
     struct TickList {
         std::vector<LifeEntry> entries;
         size_t dead = 0;
     };
-    enum TickListIndex { kAllComponents, kFixedUpdaters, kUpdaters, kLateUpdaters, kTickListCount };
+    enum TickListIndex { kFixedUpdaters, kUpdaters, kLateUpdaters, kTickListCount };
     TickList lists_[kTickListCount];
-    std::vector<Component*> pendingList_; // created since the last merge
-    bool startPending_ = false;           // an unstarted component got OnEnable since the last Start pass
+    std::vector<Component*> pendingList_; // created since the last merge, with a tick
+    // Components that got OnEnable before their Start: the next Start pass looks at these only.
+    std::vector<LifeEntry> startQueue_;
+    std::vector<LifeEntry> startRun_; // the pass under way
     uint64_t nextSeq_ = 1;
     int batchDepth_ = 0;
     std::vector<Component*> batch_;
 
-    std::vector<std::unique_ptr<RoutineEntry>> routines_;
-    uint64_t nextRoutineId_ = 1;
-    std::vector<std::unique_ptr<InvokeEntry>> invokes_;
     std::vector<Ref<Object>> destroyQueue_;
     std::vector<std::unique_ptr<DelayedDestroy>> delayedDestroys_;
 

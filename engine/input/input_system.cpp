@@ -1,8 +1,8 @@
 // InputSystem: the event pump and its translation.
-//   queue and pump    injected events first, then SDL_PollEvent
-//   translation       window signals, raw listeners, mouse and fingers -> touches, keys, text
+//   setup, queries, listeners, gestures and keyboard, injection
 //   touches           per-frame phases and deltas
-//   gestures, keyboard
+//   the frame         injected events first, then SDL_PollEvent, then gestures; the background's pump
+//   translation       window signals, raw listeners, mouse and fingers -> touches, keys, text
 #include "engine/input/input_system.h"
 
 #include <SDL.h>
@@ -99,7 +99,7 @@ struct InputSystem::Impl {
     std::unordered_map<int, KeyState> keys;
 
     int nextListenerId = 1;
-    ListenerList<std::function<bool(const void*)>> raw;
+    ListenerList<std::function<bool(const SDL_Event&)>> raw;
     ListenerList<std::function<void(const std::string&)>> text;
     ListenerList<std::function<void(int, bool)>> key;
 
@@ -111,8 +111,27 @@ struct InputSystem::Impl {
 
     std::vector<std::weak_ptr<PanGesture>> gestures;
     std::weak_ptr<ScreenKeyboard> keyboard;
+    InputSystem* system = nullptr;
 
     int64_t Frame() const { return world->time().frameCount; }
+
+    // The frame's steps (see "the frame" below).
+    void ProcessFrame();
+    void ProcessBackground();
+    void ProcessQueued();
+    void PollSdl();
+    void UpdateGestures();
+    void Translate(const SDL_Event& e);
+    bool WindowSignal(const SDL_Event& e);
+    void WindowEvent(const SDL_WindowEvent& e);
+    void UpdatePaused();
+    void MouseMotion(const SDL_MouseMotionEvent& e);
+    void MouseButtonEvent(const SDL_MouseButtonEvent& e, bool down);
+    void FingerEvent(const SDL_TouchFingerEvent& e, TouchPhase phase);
+    void KeyEvent(const SDL_KeyboardEvent& e, bool down);
+    void TextEvent(const SDL_TextInputEvent& e);
+    void RouteTouch(TouchSource source, int64_t device, int64_t finger, int fingerId, TouchPhase phase, Vec2 pos);
+    Vec2 WindowToPixels(float x, float y, uint32_t windowId);
 };
 
 // --- setup --------------------------------------------------------------------------------------------------
@@ -120,6 +139,7 @@ struct InputSystem::Impl {
 InputSystem::InputSystem(World& world, InputSettings settings) : impl_(std::make_unique<Impl>()) {
     Impl& m = *impl_;
     m.world = &world;
+    m.system = this;
     m.settings = settings;
     m.width = std::max(1, settings.screenWidth);
     m.height = std::max(1, settings.screenHeight);
@@ -130,9 +150,9 @@ InputSystem::InputSystem(World& world, InputSettings settings) : impl_(std::make
     m.records.reserve(kMaxTouches);
     m.keys.reserve(128);
     world.SetService<InputSystem>(this);
-    m.hookId = world.AddPhaseHook(FramePhase::Input, [this] { ProcessFrame(); });
+    m.hookId = world.AddPhaseHook(FramePhase::Input, [&m] { m.ProcessFrame(); });
     // In the background too: the window event that brings the application back is one of these.
-    m.backgroundHookId = world.AddPhaseHook(FramePhase::Background, [this] { ProcessBackground(); });
+    m.backgroundHookId = world.AddPhaseHook(FramePhase::Background, [&m] { m.ProcessBackground(); });
 }
 
 InputSystem::~InputSystem() {
@@ -207,7 +227,7 @@ void InputSystem::SetScreenSize(int width, int height) {
 
 // --- listeners ----------------------------------------------------------------------------------------------
 
-int InputSystem::AddRawEventListener(std::function<bool(const void*)> fn) {
+int InputSystem::AddRawEventListener(std::function<bool(const SDL_Event&)> fn) {
     impl_->raw.entries.push_back({impl_->nextListenerId, std::move(fn)});
     return impl_->nextListenerId++;
 }
@@ -271,11 +291,10 @@ void InputSystem::InjectTouch(int fingerId, TouchPhase phase, Vec2 pixelPos) {
     impl_->queue.push_back(e);
 }
 
-void InputSystem::InjectSdlEvent(const void* sdlEvent) {
-    if (!sdlEvent) return;
+void InputSystem::InjectSdlEvent(const SDL_Event& sdlEvent) {
     QueuedEvent e{};
     e.isSdl = true;
-    e.sdl = *static_cast<const SDL_Event*>(sdlEvent);
+    e.sdl = sdlEvent;
     impl_->queue.push_back(e);
 }
 
@@ -357,216 +376,224 @@ int LowestFreeFingerId(const std::vector<Touch>& touches) {
 } // namespace
 
 // --- the frame ------------------------------------------------------------------------------------------------
+// One Input phase: age last frame's touches, translate the injected events and then SDL's, update gestures.
+
+void InputSystem::Impl::ProcessFrame() {
+    BeginTouchFrame(touches, records);
+    ProcessQueued();
+    if (VideoOn()) PollSdl();
+    UpdateGestures();
+}
+
+// Injected events first, in order; listeners may inject more, which wait for the next frame.
+void InputSystem::Impl::ProcessQueued() {
+    processing.swap(queue);
+    for (const QueuedEvent& q : processing) {
+        if (q.isSdl) {
+            Translate(q.sdl);
+            continue;
+        }
+        RouteTouch(TouchSource::Injected, 0, 0, q.fingerId, q.phase, q.position);
+        if (q.phase != TouchPhase::Ended && q.phase != TouchPhase::Canceled) mouse = q.position;
+    }
+    processing.clear();
+}
+
+void InputSystem::Impl::PollSdl() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Translate(e);
+}
+
+void InputSystem::Impl::UpdateGestures() {
+    std::erase_if(gestures, [](const std::weak_ptr<PanGesture>& g) { return g.expired(); });
+    for (size_t i = 0; i < gestures.size(); ++i)
+        if (auto g = gestures[i].lock()) g->Update(touches);
+}
+
+// In the background: only the application's state changes. Every other event (and every injected one) waits,
+// in order, for the first frame back, so no touch, key or gesture moves on unseen.
+void InputSystem::Impl::ProcessBackground() {
+    if (!VideoOn()) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (WindowSignal(e)) continue;
+        QueuedEvent q{};
+        q.isSdl = true;
+        q.sdl = e;
+        queue.push_back(q);
+    }
+}
+
+// --- translation ----------------------------------------------------------------------------------------------
+
+void InputSystem::Impl::Translate(const SDL_Event& e) {
+    WindowSignal(e);
+
+    bool consumed = false;
+    raw.ForEach([&](auto& fn) { return consumed = fn(e); });
+    if (consumed) return;
+
+    switch (e.type) {
+    case SDL_MOUSEMOTION: MouseMotion(e.motion); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: MouseButtonEvent(e.button, e.type == SDL_MOUSEBUTTONDOWN); break;
+    case SDL_FINGERDOWN: FingerEvent(e.tfinger, TouchPhase::Began); break;
+    case SDL_FINGERMOTION: FingerEvent(e.tfinger, TouchPhase::Moved); break;
+    case SDL_FINGERUP: FingerEvent(e.tfinger, TouchPhase::Ended); break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: KeyEvent(e.key, e.type == SDL_KEYDOWN); break;
+    case SDL_TEXTINPUT: TextEvent(e.text); break;
+    default: break;
+    }
+}
 
 // Quit, background and window events: the application's state, handled at once (also in the background). True
-// when `event` was one of them.
-bool InputSystem::WindowSignal(const void* event) {
-    Impl& m = *impl_;
-    const SDL_Event& e = *static_cast<const SDL_Event*>(event);
-    auto setPaused = [&m] {
-        const bool p = m.minimized || m.background || (m.settings.pauseOnFocusLoss && m.focusLost);
-        if (p == m.paused) return;
-        m.paused = p;
-        m.world->SetApplicationPaused(p);
-    };
+// when `e` was one of them.
+bool InputSystem::Impl::WindowSignal(const SDL_Event& e) {
     switch (e.type) {
     case SDL_QUIT:
-        m.world->RequestQuit();
+        world->RequestQuit();
         return true;
     case SDL_APP_WILLENTERBACKGROUND:
-        m.background = true;
-        setPaused();
+        background = true;
+        UpdatePaused();
         return true;
     case SDL_APP_DIDENTERFOREGROUND:
-        m.background = false;
-        setPaused();
+        background = false;
+        UpdatePaused();
         return true;
     case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-        case SDL_WINDOWEVENT_MINIMIZED: m.minimized = true; break;
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED: m.minimized = false; break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            m.focusLost = true;
-            if (auto kb = m.keyboard.lock()) kb->LoseFocus();
-            break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: m.focusLost = false; break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: {
-            int w = e.window.data1, h = e.window.data2;
-            if (SDL_Window* win = VideoOn() ? SDL_GetWindowFromID(e.window.windowID) : nullptr) {
-                m.windowId = e.window.windowID;
-                SDL_GetWindowSizeInPixels(win, &w, &h);
-            }
-            SetScreenSize(w, h);
-            break;
-        }
-        default: break;
-        }
-        setPaused();
+        WindowEvent(e.window);
+        UpdatePaused();
         return true;
     default: return false;
     }
 }
 
-// In the background: only the application's state changes. Every other event (and every injected one) waits,
-// in order, for the first frame back, so no touch, key or gesture moves on unseen.
-void InputSystem::ProcessBackground() {
-    Impl& m = *impl_;
-    if (!VideoOn()) return;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        if (WindowSignal(&e)) continue;
-        QueuedEvent q{};
-        q.isSdl = true;
-        q.sdl = e;
-        m.queue.push_back(q);
+void InputSystem::Impl::WindowEvent(const SDL_WindowEvent& e) {
+    switch (e.event) {
+    case SDL_WINDOWEVENT_MINIMIZED: minimized = true; break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED: minimized = false; break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        focusLost = true;
+        if (auto kb = keyboard.lock()) kb->LoseFocus();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: focusLost = false; break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+        int w = e.data1, h = e.data2;
+        if (SDL_Window* win = VideoOn() ? SDL_GetWindowFromID(e.windowID) : nullptr) {
+            windowId = e.windowID;
+            SDL_GetWindowSizeInPixels(win, &w, &h);
+        }
+        system->SetScreenSize(w, h);
+        break;
+    }
+    default: break;
     }
 }
 
+void InputSystem::Impl::UpdatePaused() {
+    const bool p = minimized || background || (settings.pauseOnFocusLoss && focusLost);
+    if (p == paused) return;
+    paused = p;
+    world->SetApplicationPaused(p);
+}
 
-void InputSystem::ProcessFrame() {
-    Impl& m = *impl_;
-    BeginTouchFrame(m.touches, m.records);
+void InputSystem::Impl::MouseMotion(const SDL_MouseMotionEvent& e) {
+    if (e.which == SDL_TOUCH_MOUSEID) return; // SDL's copy of a finger
+    mouse = WindowToPixels(static_cast<float>(e.x), static_cast<float>(e.y), e.windowID);
+    if (mouseButtons[0].held) RouteTouch(TouchSource::Mouse, 0, 0, 0, TouchPhase::Moved, mouse);
+}
 
-    auto touchEvent = [&m](TouchSource source, int64_t device, int64_t finger, int fingerId, TouchPhase phase,
-                           Vec2 pos) {
-        auto match = [&](const Touch& t, const TouchRecord& r) {
-            if (r.source != source) return false;
-            if (source == TouchSource::Finger) return r.sdlDevice == device && r.sdlFinger == finger;
-            return t.fingerId == fingerId;
-        };
-        const int i = FindLive(m.touches, m.records, match);
-        if (phase == TouchPhase::Began) {
-            if (i >= 0) return; // already down (a missed release); keep the live touch
-            TouchRecord r;
-            r.source = source;
-            r.sdlDevice = device;
-            r.sdlFinger = finger;
-            BeginTouch(m.touches, m.records, source == TouchSource::Finger ? LowestFreeFingerId(m.touches) : fingerId,
-                       r, pos);
-            return;
-        }
-        if (i < 0) return;
-        const size_t k = static_cast<size_t>(i);
-        if (phase == TouchPhase::Moved) MoveTouch(m.touches[k], m.records[k], pos);
-        else EndTouch(m.touches[k], m.records[k], phase, pos);
-    };
+void InputSystem::Impl::MouseButtonEvent(const SDL_MouseButtonEvent& e, bool down) {
+    if (e.which == SDL_TOUCH_MOUSEID) return;
+    mouse = WindowToPixels(static_cast<float>(e.x), static_cast<float>(e.y), e.windowID);
+    const int b = e.button == SDL_BUTTON_LEFT ? 0 : e.button == SDL_BUTTON_RIGHT ? 1 : e.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+    if (b < 0) return;
+    KeyState& s = mouseButtons[b];
+    if (s.held == down) return;
+    s.held = down;
+    (down ? s.downFrame : s.upFrame) = Frame();
+    if (b == 0) RouteTouch(TouchSource::Mouse, 0, 0, 0, down ? TouchPhase::Began : TouchPhase::Ended, mouse);
+}
 
-    // SDL window points -> bottom-left pixels of the pointer space.
-    auto toPixels = [this, &m](float x, float y, uint32_t windowId) {
-        float sx = 1, sy = 1;
-        if (SDL_Window* w = windowId && VideoOn() ? SDL_GetWindowFromID(windowId) : nullptr) {
-            int pw = 0, ph = 0, lw = 0, lh = 0;
-            SDL_GetWindowSizeInPixels(w, &pw, &ph);
-            SDL_GetWindowSize(w, &lw, &lh);
-            if (lw > 0 && lh > 0) {
-                sx = static_cast<float>(pw) / static_cast<float>(lw);
-                sy = static_cast<float>(ph) / static_cast<float>(lh);
-            }
-            if (windowId != m.windowId) {
-                m.windowId = windowId;
-                SetScreenSize(pw, ph);
-            }
-        }
-        return Vec2(x * sx, static_cast<float>(m.height - 1) - y * sy);
-    };
+// SDL fingers come normalised to the window, top-left origin.
+void InputSystem::Impl::FingerEvent(const SDL_TouchFingerEvent& e, TouchPhase phase) {
+    if (e.touchId == SDL_MOUSE_TOUCHID) return; // SDL's copy of the mouse
+    const Vec2 pos(e.x * static_cast<float>(width - 1), (1.0f - e.y) * static_cast<float>(height - 1));
+    RouteTouch(TouchSource::Finger, e.touchId, e.fingerId, 0, phase, pos);
+}
 
-    auto translate = [&](const SDL_Event& e) {
-        WindowSignal(&e);
-
-        bool consumed = false;
-        m.raw.ForEach([&](auto& fn) { return consumed = fn(&e); });
-        if (consumed) return;
-
-        const int64_t frame = m.Frame();
-        switch (e.type) {
-        case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID) break; // SDL's copy of a finger
-            m.mouse = toPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), e.motion.windowID);
-            if (m.mouseButtons[0].held) touchEvent(TouchSource::Mouse, 0, 0, 0, TouchPhase::Moved, m.mouse);
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            if (e.button.which == SDL_TOUCH_MOUSEID) break;
-            const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-            m.mouse = toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y), e.button.windowID);
-            const int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
-                        : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
-            if (b < 0) break;
-            KeyState& s = m.mouseButtons[b];
-            if (s.held == down) break;
-            s.held = down;
-            (down ? s.downFrame : s.upFrame) = frame;
-            if (b == 0)
-                touchEvent(TouchSource::Mouse, 0, 0, 0, down ? TouchPhase::Began : TouchPhase::Ended, m.mouse);
-            break;
-        }
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break; // SDL's copy of the mouse
-            const Vec2 pos(e.tfinger.x * static_cast<float>(m.width - 1),
-                           (1.0f - e.tfinger.y) * static_cast<float>(m.height - 1));
-            const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
-                                   : e.type == SDL_FINGERUP   ? TouchPhase::Ended
-                                                              : TouchPhase::Moved;
-            touchEvent(TouchSource::Finger, e.tfinger.touchId, e.tfinger.fingerId, 0, phase, pos);
-            break;
-        }
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            const bool down = e.type == SDL_KEYDOWN;
-            const int k = static_cast<int>(e.key.keysym.sym);
-            KeyState& s = m.keys[k];
-            if (down && !s.held) s.downFrame = frame;
-            if (!down && s.held) s.upFrame = frame;
-            s.held = down;
-            m.key.ForEach([&](auto& fn) {
-                fn(k, down);
-                return false;
-            });
-            if (!down) break;
-            if (auto kb = m.keyboard.lock()) {
-                if (k == SDLK_RETURN || k == SDLK_KP_ENTER) kb->Submit();
-                else if (k == SDLK_ESCAPE) kb->Cancel();
-                else if (k == SDLK_BACKSPACE) kb->Backspace();
-            }
-            break;
-        }
-        case SDL_TEXTINPUT: {
-            if (!m.textInput) break;
-            const std::string typed(e.text.text);
-            m.text.ForEach([&](auto& fn) {
-                fn(typed);
-                return false;
-            });
-            if (auto kb = m.keyboard.lock()) kb->Type(typed);
-            break;
-        }
-        default: break;
-        }
-    };
-
-    // Injected events first, in order; listeners may inject more, which wait for the next frame.
-    m.processing.swap(m.queue);
-    for (const QueuedEvent& q : m.processing) {
-        if (q.isSdl) {
-            translate(q.sdl);
-            continue;
-        }
-        touchEvent(TouchSource::Injected, 0, 0, q.fingerId, q.phase, q.position);
-        if (q.phase != TouchPhase::Ended && q.phase != TouchPhase::Canceled) m.mouse = q.position;
+void InputSystem::Impl::KeyEvent(const SDL_KeyboardEvent& e, bool down) {
+    const int k = static_cast<int>(e.keysym.sym);
+    KeyState& s = keys[k];
+    if (down && !s.held) s.downFrame = Frame();
+    if (!down && s.held) s.upFrame = Frame();
+    s.held = down;
+    key.ForEach([&](auto& fn) {
+        fn(k, down);
+        return false;
+    });
+    if (!down) return;
+    if (auto kb = keyboard.lock()) {
+        if (k == SDLK_RETURN || k == SDLK_KP_ENTER) kb->Submit();
+        else if (k == SDLK_ESCAPE) kb->Cancel();
+        else if (k == SDLK_BACKSPACE) kb->Backspace();
     }
-    m.processing.clear();
+}
 
-    if (VideoOn()) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) translate(e);
+void InputSystem::Impl::TextEvent(const SDL_TextInputEvent& e) {
+    if (!textInput) return;
+    const std::string typed(e.text);
+    text.ForEach([&](auto& fn) {
+        fn(typed);
+        return false;
+    });
+    if (auto kb = keyboard.lock()) kb->Type(typed);
+}
+
+// A down, move or lift of one pointer: the mouse, an SDL finger (device and finger ids) or an injected finger.
+void InputSystem::Impl::RouteTouch(TouchSource source, int64_t device, int64_t finger, int fingerId, TouchPhase phase,
+                                   Vec2 pos) {
+    auto match = [&](const Touch& t, const TouchRecord& r) {
+        if (r.source != source) return false;
+        if (source == TouchSource::Finger) return r.sdlDevice == device && r.sdlFinger == finger;
+        return t.fingerId == fingerId;
+    };
+    const int i = FindLive(touches, records, match);
+    if (phase == TouchPhase::Began) {
+        if (i >= 0) return; // already down (a missed release); keep the live touch
+        TouchRecord r;
+        r.source = source;
+        r.sdlDevice = device;
+        r.sdlFinger = finger;
+        BeginTouch(touches, records, source == TouchSource::Finger ? LowestFreeFingerId(touches) : fingerId, r, pos);
+        return;
     }
+    if (i < 0) return;
+    const size_t k = static_cast<size_t>(i);
+    if (phase == TouchPhase::Moved) MoveTouch(touches[k], records[k], pos);
+    else EndTouch(touches[k], records[k], phase, pos);
+}
 
-    std::erase_if(m.gestures, [](const std::weak_ptr<PanGesture>& g) { return g.expired(); });
-    for (size_t i = 0; i < m.gestures.size(); ++i)
-        if (auto g = m.gestures[i].lock()) g->Update(m.touches);
+// SDL window points -> bottom-left pixels of the pointer space (high-DPI windows scale points to pixels).
+Vec2 InputSystem::Impl::WindowToPixels(float x, float y, uint32_t id) {
+    float sx = 1, sy = 1;
+    if (SDL_Window* w = id && VideoOn() ? SDL_GetWindowFromID(id) : nullptr) {
+        int pw = 0, ph = 0, lw = 0, lh = 0;
+        SDL_GetWindowSizeInPixels(w, &pw, &ph);
+        SDL_GetWindowSize(w, &lw, &lh);
+        if (lw > 0 && lh > 0) {
+            sx = static_cast<float>(pw) / static_cast<float>(lw);
+            sy = static_cast<float>(ph) / static_cast<float>(lh);
+        }
+        if (id != windowId) {
+            windowId = id;
+            system->SetScreenSize(pw, ph);
+        }
+    }
+    return Vec2(x * sx, static_cast<float>(height - 1) - y * sy);
 }
 
 } // namespace engine

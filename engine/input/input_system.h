@@ -26,6 +26,8 @@
 #include "engine/core/math.h"
 #include "engine/core/listeners.h"
 
+union SDL_Event; // SDL's own header stays out of the engine's headers
+
 namespace engine {
 
 class World;
@@ -91,8 +93,8 @@ public:
 
     // --- listeners (ids for RemoveListener) -----------------------------------------------------------------
     Listeners<void(int width, int height)> onResize;
-    // `fn` gets a const SDL_Event*; true consumes the event.
-    int AddRawEventListener(std::function<bool(const void* sdlEvent)> fn);
+    // `fn` sees every event first; true consumes it.
+    int AddRawEventListener(std::function<bool(const SDL_Event& event)> fn);
     // Typed text while text input is on (UTF-8).
     int AddTextListener(std::function<void(const std::string& utf8)> fn);
     // Key presses (repeats included) and releases, for text fields' Backspace and Enter.
@@ -113,8 +115,8 @@ public:
     // Queued and processed at the next Input phase, in order, exactly like real events. `pixelPos` is already
     // in bottom-left pixels. Stationary is ignored (a held touch needs no event).
     void InjectTouch(int fingerId, TouchPhase phase, Vec2 pixelPos);
-    // Queues a copy of an SDL_Event (top-left SDL coordinates), translated like a polled one.
-    void InjectSdlEvent(const void* sdlEvent);
+    // Queues a copy of an SDL event (top-left SDL coordinates), translated like a polled one.
+    void InjectSdlEvent(const SDL_Event& event);
 
     // The keyboard that receives text and keys (used by ScreenKeyboard).
     void SetActiveKeyboard(const std::shared_ptr<ScreenKeyboard>& keyboard);
@@ -122,9 +124,6 @@ public:
 
 private:
     struct Impl;
-    void ProcessFrame();
-    void ProcessBackground();
-    bool WindowSignal(const void* sdlEvent);
     std::unique_ptr<Impl> impl_;
 };
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <sstream>
 #include <vector>
 
 #include "engine/assets/asset_database.h"
@@ -56,22 +57,38 @@ const IntField kIntFields[] = {
     {"cachedTiles", &NavSettings::cachedTiles, 0, 64},
 };
 
+std::string Number(double v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+// "(0, 100]", "[0, 64]".
+std::string Range(double min, double max, bool minExclusive) {
+    return (minExclusive ? "(" : "[") + Number(min) + ", " + Number(max) + "]";
+}
+
 } // namespace
 
-bool ReadNavSettings(const std::string& text, const std::string& fileName, NavSettings& out, Log& log) {
+bool ReadNavSettings(const std::string& text, const std::string& fileName, NavSettings& out, Log& log,
+                     std::string* firstError) {
+    auto report = [&](const std::string& line) {
+        log.Error(line);
+        if (firstError && firstError->empty()) *firstError = line;
+    };
     nlohmann::json root;
     JsonTextError error;
     if (!ReadJsonText(text, root, error)) {
-        log.Error(fileName + ": " + error.Describe() + "; using the defaults");
+        report(fileName + ": " + error.Describe() + "; using the defaults");
         return false;
     }
     if (!root.is_object()) {
-        log.Error(fileName + ": /: not a JSON object of navmesh settings; using the defaults");
+        report(fileName + ": /: not a JSON object of navmesh settings; using the defaults");
         return false;
     }
     bool ok = true;
     auto fail = [&](const std::string& field, const std::string& why) {
-        log.Error(fileName + ": /" + field + ": " + why + "; keeping the default");
+        report(fileName + ": /" + field + ": " + why + "; keeping the default");
         ok = false;
     };
     std::vector<std::string> known;
@@ -79,14 +96,15 @@ bool ReadNavSettings(const std::string& text, const std::string& fileName, NavSe
         known.emplace_back(f.name);
         auto it = root.find(f.name);
         if (it == root.end()) continue;
+        const std::string range = Range(f.min, f.max, f.minExclusive);
         float v = 0;
         if (!JsonToFloat(*it, v)) {
-            fail(f.name, "expected a number within the float range");
+            fail(f.name, "expected a number in " + range + ", got " + it->dump());
             continue;
         }
         const bool belowMin = f.minExclusive ? !(v > f.min) : !(v >= f.min);
         if (belowMin || !(v <= f.max)) {
-            fail(f.name, "out of range (" + it->dump() + ")");
+            fail(f.name, "out of range " + range + " (got " + it->dump() + ")");
             continue;
         }
         out.*f.member = v;
@@ -95,13 +113,14 @@ bool ReadNavSettings(const std::string& text, const std::string& fileName, NavSe
         known.emplace_back(f.name);
         auto it = root.find(f.name);
         if (it == root.end()) continue;
+        const std::string range = Range(f.min, f.max, false);
         if (!it->is_number_integer()) {
-            fail(f.name, "expected an integer");
+            fail(f.name, "expected an integer in " + range + ", got " + it->dump());
             continue;
         }
         const auto v = it->get<long long>();
         if (v < f.min || v > f.max) {
-            fail(f.name, "out of range (" + it->dump() + ")");
+            fail(f.name, "out of range " + range + " (got " + it->dump() + ")");
             continue;
         }
         out.*f.member = static_cast<int>(v);
@@ -131,7 +150,9 @@ NavSettings LoadNavSettings(AssetDatabase& db, const std::string& path) {
     if (!db.Exists(path, typeid(TextAsset))) return settings;
     auto text = db.Load<TextAsset>(path);
     if (!text) return settings; // the database has logged why
-    ReadNavSettings(text->text, path + ".json", settings, db.log());
+    std::string error;
+    if (!ReadNavSettings(text->text, db.root() + "/" + path + ".json", settings, db.log(), &error))
+        db.CountBrokenFile(error);
     return settings;
 }
 

@@ -38,11 +38,14 @@ struct NavSettings {
 };
 
 // Reads `text` (the JSON of `fileName`) over the defaults in `out`. A field of the wrong type or out of its
-// limits logs "<fileName>: /<field>: <reason>" and keeps its default; unknown fields log a warning. A file that
-// is not a JSON object logs one error and leaves `out` unchanged. False when anything was reported as an error.
-bool ReadNavSettings(const std::string& text, const std::string& fileName, NavSettings& out, Log& log);
+// limits logs "<fileName>: /<field>: <reason>" (the reason gives the allowed range) and keeps its default;
+// unknown fields log a warning. A file that is not a JSON object logs one error and leaves `out` unchanged.
+// False when anything was reported as an error; the first such line is also put in `firstError` when given.
+bool ReadNavSettings(const std::string& text, const std::string& fileName, NavSettings& out, Log& log,
+                     std::string* firstError = nullptr);
 
-// Loads `path` (no extension) through the database; the defaults when there is no such file.
+// Loads `path` (no extension) through the database; the defaults when there is no such file. A file with an
+// error counts as a broken data file of the database (the program ends the run on one).
 NavSettings LoadNavSettings(AssetDatabase& db, const std::string& path = "Settings/NavMesh");
 
 } // namespace engine

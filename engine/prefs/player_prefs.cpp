@@ -56,6 +56,23 @@ std::string MoveAside(const std::string& path) {
     return aside;
 }
 
+// Runs a statement that answers one row; its first column lands in `text` and `number`. SQLITE_OK when it did.
+int QuerySingle(sqlite3* db, const char* sql, std::string& text, int64_t& number) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(stmt, 0);
+            text = t ? reinterpret_cast<const char*>(t) : "";
+            number = sqlite3_column_int64(stmt, 0);
+            rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(stmt);
+    return rc;
+}
+
 // SQLite's result code as the cause of a store that cannot be used.
 PlayerPrefs::Fault Cause(int rc) {
     switch (rc & 0xff) {
@@ -218,60 +235,66 @@ std::string PlayerPrefs::Setup(Fault& cause) {
         cause = Fault::Inaccessible;
         return "the file is read-only";
     }
+    bool empty = false;
+    if (std::string fault = CheckStore(cause, empty); !fault.empty()) return fault;
+    if (std::string fault = SetJournal(empty, cause); !fault.empty()) return fault;
+    if (empty) {
+        if (const int rc = sqlite3_exec(db_, kCreateSchema, nullptr, nullptr, nullptr); rc != SQLITE_OK)
+            return Failure(rc, cause);
+    }
+    if (std::string malformed = LoadRows(cause); !malformed.empty()) return malformed;
+    if (std::string fault = PrepareStatements(cause); !fault.empty()) return fault;
+    sqlite3_busy_timeout(db_, 0);
+    return {};
+}
 
-    auto failure = [&](int rc) {
-        cause = Cause(rc);
-        return std::string(sqlite3_errmsg(db_));
-    };
-    auto single = [&](const char* sql, std::string& text, int64_t& number) -> int {
-        sqlite3_stmt* stmt = nullptr;
-        int rc = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
-        if (rc == SQLITE_OK) {
-            rc = sqlite3_step(stmt);
-            if (rc == SQLITE_ROW) {
-                const unsigned char* t = sqlite3_column_text(stmt, 0);
-                text = t ? reinterpret_cast<const char*>(t) : "";
-                number = sqlite3_column_int64(stmt, 0);
-                rc = SQLITE_OK;
-            }
-        }
-        sqlite3_finalize(stmt);
-        return rc;
-    };
+std::string PlayerPrefs::Failure(int rc, Fault& cause) const {
+    cause = Cause(rc);
+    return sqlite3_errmsg(db_);
+}
 
+// Decides whether the file is ours (sound, and empty or of our schema) before anything in it changes, so a file
+// moved aside stays as found. `empty` tells whether the file holds no table yet.
+std::string PlayerPrefs::CheckStore(Fault& cause, bool& empty) {
     std::string text;
     int64_t number = 0;
-    int rc = single("PRAGMA quick_check", text, number);
-    if (rc != SQLITE_OK) return failure(rc);
+    int rc = QuerySingle(db_, "PRAGMA quick_check", text, number);
+    if (rc != SQLITE_OK) return Failure(rc, cause);
     if (text != "ok") {
         for (char& c : text)
             if (c == '\n') c = ' ';
         cause = Fault::Corrupt;
         return "integrity check failed: " + text;
     }
-    // Decide whether the file is ours before changing anything in it, so a file moved aside stays as found.
-    if ((rc = single("SELECT count(*) FROM sqlite_master", text, number)) != SQLITE_OK) return failure(rc);
-    const bool empty = number == 0;
-    if (!empty) {
-        if ((rc = single("PRAGMA user_version", text, number)) != SQLITE_OK) return failure(rc);
-        if (number != kSchemaVersion) {
-            cause = Fault::Corrupt;
-            return "unknown schema version " + std::to_string(number);
-        }
+    if ((rc = QuerySingle(db_, "SELECT count(*) FROM sqlite_master", text, number)) != SQLITE_OK)
+        return Failure(rc, cause);
+    empty = number == 0;
+    if (empty) return {};
+    if ((rc = QuerySingle(db_, "PRAGMA user_version", text, number)) != SQLITE_OK) return Failure(rc, cause);
+    if (number != kSchemaVersion) {
+        cause = Fault::Corrupt;
+        return "unknown schema version " + std::to_string(number);
     }
-    // An empty store has nothing to lose: turning it into a write-ahead log store needs no syncs of its own,
-    // the first Save() syncs what it wrote.
+    return {};
+}
+
+// The write-ahead log journal with normal syncs. An empty store has nothing to lose: turning it into a
+// write-ahead log store needs no syncs of its own, the first Save() syncs what it wrote.
+std::string PlayerPrefs::SetJournal(bool empty, Fault& cause) {
+    int rc = SQLITE_OK;
     if (empty && (rc = sqlite3_exec(db_, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr)) != SQLITE_OK)
-        return failure(rc);
-    if ((rc = single("PRAGMA journal_mode = WAL", text, number)) != SQLITE_OK) return failure(rc);
+        return Failure(rc, cause);
+    std::string text;
+    int64_t number = 0;
+    if ((rc = QuerySingle(db_, "PRAGMA journal_mode = WAL", text, number)) != SQLITE_OK) return Failure(rc, cause);
     if (text != "wal")
         log_.Warning("prefs: '" + path_ + "' cannot use a write-ahead log; using the '" + text + "' journal");
     if ((rc = sqlite3_exec(db_, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
-        return failure(rc);
-    if (empty && (rc = sqlite3_exec(db_, kCreateSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) return failure(rc);
+        return Failure(rc, cause);
+    return {};
+}
 
-    if (std::string malformed = LoadRows(cause); !malformed.empty()) return malformed;
-
+std::string PlayerPrefs::PrepareStatements(Fault& cause) {
     struct Statement {
         sqlite3_stmt** slot;
         const char* sql;
@@ -286,11 +309,10 @@ std::string PlayerPrefs::Setup(Fault& cause) {
         {&deleteAll_, "DELETE FROM prefs"},
         {&checkpoint_, "PRAGMA wal_checkpoint(PASSIVE)"},
     };
-    for (const Statement& s : statements) {
-        rc = sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.slot, nullptr);
-        if (rc != SQLITE_OK) return failure(rc);
+    for (const Statement& st : statements) {
+        const int rc = sqlite3_prepare_v3(db_, st.sql, -1, SQLITE_PREPARE_PERSISTENT, st.slot, nullptr);
+        if (rc != SQLITE_OK) return Failure(rc, cause);
     }
-    sqlite3_busy_timeout(db_, 0);
     return {};
 }
 

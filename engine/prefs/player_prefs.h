@@ -103,6 +103,10 @@ private:
     Entry& Touch(std::string_view key);
     bool OpenFile(bool mayMoveAside);
     std::string Setup(Fault& cause);
+    std::string CheckStore(Fault& cause, bool& empty);
+    std::string SetJournal(bool empty, Fault& cause);
+    std::string PrepareStatements(Fault& cause);
+    std::string Failure(int rc, Fault& cause) const; // the open file's error message; `cause` from `rc`
     std::string LoadRows(Fault& cause);
     bool LoadReadOnly(std::string& fault);
     bool Exec(sqlite3_stmt* stmt);

@@ -89,7 +89,8 @@ void ObjectNode(GameObject& go) {
     const bool open = ImGui::TreeNode(go.name().c_str());
     if (open) {
         for (const auto& c : go.components()) {
-            const char* type = c->Type() ? c->Type()->name.c_str() : typeid(*c).name();
+            const Component& component = *c;
+            const char* type = c->Type() ? c->Type()->name.c_str() : typeid(component).name();
             ImGui::BulletText("%s%s", type, c->enabled() ? "" : " (disabled)");
         }
         for (Transform* child : go.transform()->children()) ObjectNode(*child->gameObject());

@@ -481,9 +481,10 @@ LitUniforms RenderSystem::Impl::SetLitFrameUniforms(const Mat4& viewProjection, 
     glUniform1f(lit.Uniform("uWrap"), glm::clamp(owner.lightWrap, 0.0f, 1.0f));
     glUniform3fv(lit.Uniform("uRimColor"), 1, glm::value_ptr(Rgb(owner.rimColor) * owner.rimStrength));
     glUniform3fv(lit.Uniform("uCameraPosition"), 1, glm::value_ptr(eye));
-    const FogSettings& fog = owner.fog;
-    glUniform4f(lit.Uniform("uFogColor"), fog.color.r, fog.color.g, fog.color.b, fog.enabled ? 1.0f : 0.0f);
-    glUniform2f(lit.Uniform("uFogRange"), fog.start, fog.end);
+    const FogSettings& sceneFog = owner.fog;
+    glUniform4f(lit.Uniform("uFogColor"), sceneFog.color.r, sceneFog.color.g, sceneFog.color.b,
+                sceneFog.enabled ? 1.0f : 0.0f);
+    glUniform2f(lit.Uniform("uFogRange"), sceneFog.start, sceneFog.end);
     glActiveTexture(GL_TEXTURE0);
     glBindSampler(0, repeatSampler);
     glEnable(GL_DEPTH_TEST);

@@ -36,10 +36,6 @@ float OutElastic(float t, float period) {
 float InFromOut(float (*out)(float), float t) { return 1 - out(1 - t); }
 
 float OutSineF(float t) { return std::sin(t * kPi / 2); }
-float OutQuadF(float t) { return -t * (t - 2); }
-float OutCubicF(float t) { return (t - 1) * (t - 1) * (t - 1) + 1; }
-float OutQuartF(float t) { return 1 - std::pow(1 - t, 4.0f); }
-float OutQuintF(float t) { return std::pow(t - 1, 5.0f) + 1; }
 float OutExpoF(float t) { return t >= 1 ? 1 : 1 - std::pow(2.0f, -10 * t); }
 float OutCircF(float t) { return std::sqrt(std::max(0.0f, 1 - (t - 1) * (t - 1))); }
 float OutBackF(float t) {
@@ -62,18 +58,18 @@ float Evaluate(Ease ease, float t) {
     case Ease::InSine: return 1 - std::cos(t * kPi / 2);
     case Ease::OutSine: return OutSineF(t);
     case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return OutQuadF(t);
-    case Ease::InOutQuad: return InOut(OutQuadF, t);
-    case Ease::InCubic: return t * t * t;
-    case Ease::OutCubic: return OutCubicF(t);
-    case Ease::InOutCubic: return InOut(OutCubicF, t);
-    case Ease::InQuart: return t * t * t * t;
-    case Ease::OutQuart: return OutQuartF(t);
-    case Ease::InOutQuart: return InOut(OutQuartF, t);
-    case Ease::InQuint: return t * t * t * t * t;
-    case Ease::OutQuint: return OutQuintF(t);
-    case Ease::InOutQuint: return InOut(OutQuintF, t);
+    case Ease::InQuad: return easing::InQuad(t);
+    case Ease::OutQuad: return easing::OutQuad(t);
+    case Ease::InOutQuad: return easing::InOutQuad(t);
+    case Ease::InCubic: return easing::InCubic(t);
+    case Ease::OutCubic: return easing::OutCubic(t);
+    case Ease::InOutCubic: return easing::InOutCubic(t);
+    case Ease::InQuart: return easing::InQuart(t);
+    case Ease::OutQuart: return easing::OutQuart(t);
+    case Ease::InOutQuart: return easing::InOutQuart(t);
+    case Ease::InQuint: return easing::InQuint(t);
+    case Ease::OutQuint: return easing::OutQuint(t);
+    case Ease::InOutQuint: return easing::InOutQuint(t);
     case Ease::InExpo: return t <= 0 ? 0 : std::pow(2.0f, 10 * (t - 1));
     case Ease::OutExpo: return OutExpoF(t);
     case Ease::InOutExpo:

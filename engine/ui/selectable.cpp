@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/game_object.h"
+#include "engine/core/json_text.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
@@ -24,11 +25,13 @@ void ReadValue(const nlohmann::json& j, UiCallBinding& out, LoadContext& ctx) {
     out.arg = std::monostate{};
     if (j.contains("arg")) {
         const nlohmann::json& a = j["arg"];
-        if (a.is_number_integer()) out.arg = a.get<int>();
-        else if (a.is_number()) out.arg = a.get<float>();
+        int whole = 0;
+        float number = 0;
+        if (a.is_number_integer() && JsonToInt(a, whole)) out.arg = whole;
+        else if (a.is_number_float() && JsonToFloat(a, number)) out.arg = number;
         else if (a.is_string()) out.arg = a.get<std::string>();
         else if (a.is_boolean()) out.arg = a.get<bool>() ? 1 : 0;
-        else ctx.FieldError(a, "a number or a text as the binding's argument");
+        else ctx.FieldError(a, "a number (within the int or float range) or a text as the binding's argument");
     }
 }
 

@@ -20,9 +20,12 @@ using nlohmann::json;
 struct Reader {
     const std::string& file;
     engine::Log& log;
+    std::string* firstFault;
 
     void Fault(const std::string& pointer, const std::string& message) const {
-        log.Error("[Hubwork][CONFIG] " + file + ": " + pointer + ": " + message);
+        const std::string line = file + ": " + pointer + ": " + message;
+        log.Error("[Hubwork][CONFIG] " + line);
+        if (firstFault && firstFault->empty()) *firstFault = line;
     }
     void Expected(const std::string& pointer, const json& value, const char* what) const {
         Fault(pointer, std::string("expected ") + what + ", got " + value.type_name());
@@ -139,8 +142,9 @@ void PLConfig::LogWarning(std::string_view msg) const {
     if (_log) _log->Warning("[Hubwork][CONFIG]" + std::string(msg));
 }
 
-std::shared_ptr<PLConfig> PLConfig::Parse(std::string_view text, const std::string& file, engine::Log& log) {
-    const Reader reader{file, log};
+std::shared_ptr<PLConfig> PLConfig::Parse(std::string_view text, const std::string& file, engine::Log& log,
+                                          std::string* firstFault) {
+    const Reader reader{file, log, firstFault};
     json root;
     if (engine::JsonTextError error; !engine::ReadJsonText(text, root, error)) {
         reader.Fault(error.pointer, error.message);
@@ -219,8 +223,10 @@ std::shared_ptr<PLConfig> PLConfig::Create(engine::AssetDatabase* db, engine::Lo
 
 void RegisterHubLoaders(engine::AssetDatabase& db) {
     db.RegisterLoader(typeid(PLConfig), ".json", [](const engine::AssetFile& file, engine::AssetDatabase& database) {
-        std::shared_ptr<PLConfig> config = PLConfig::Parse(file.bytes, file.fullPath, database.log());
-        if (!config) database.CountBrokenFile(file.fullPath + ": not a readable configuration");
+        // A faulty field keeps its default for the run, but the shipped file counts as broken all the same.
+        std::string fault;
+        std::shared_ptr<PLConfig> config = PLConfig::Parse(file.bytes, file.fullPath, database.log(), &fault);
+        if (!fault.empty()) database.CountBrokenFile(fault);
         return std::shared_ptr<engine::Asset>(std::move(config));
     });
 }

@@ -124,9 +124,11 @@ public:
     void SetSkipFirstInterCall(bool v) { _skipFirstInterCall = v; }
     void SetPauseGameDuringAd(bool v) { _pauseGameDuringAd = v; }
 
-    // Reads the configuration from JSON text. Faults are reported to `log` as "<file>: <pointer>: <message>";
-    // returns null only when the text is not a JSON object (a faulty field keeps its default).
-    static std::shared_ptr<PLConfig> Parse(std::string_view text, const std::string& file, engine::Log& log);
+    // Reads the configuration from JSON text. Faults are reported to `log` as "<file>: <pointer>: <message>",
+    // the first also in `firstFault` when given; returns null only when the text is not a JSON object (a faulty
+    // field keeps its default).
+    static std::shared_ptr<PLConfig> Parse(std::string_view text, const std::string& file, engine::Log& log,
+                                           std::string* firstFault = nullptr);
 
     // Loads the asset "PLConfigData" through `db`. A missing (or unreadable) asset yields the defaults and one
     // warning; `db` may be null (no asset database: the defaults and the warning).

@@ -275,6 +275,17 @@ TEST(Program, ABrokenDataFileEndsTheRunWithStatusOneNamingTheFileAndThePointer) 
         {"Maps/Map0.prefab", [&](const std::string&) { return deep; }, "Map0.prefab: /0/0/0"},
         {"PLConfigData.json", [&](const std::string& s) { return replaceFirst(s, "{", "{\"InterstitialInterval\": 1e999,"); },
          "PLConfigData.json: /InterstitialInterval: number overflow"},
+        // Values beyond their limits, or beyond the float range, are errors too.
+        {"PLConfigData.json",
+         [&](const std::string& s) {
+             return replaceFirst(s, "\"InterstitialInterval\": 20", "\"InterstitialInterval\": 1e40");
+         },
+         "PLConfigData.json: /InterstitialInterval: expected a number within the float range"},
+        {"Settings/NavMesh.json", [&](const std::string& s) { return replaceFirst(s, "{", "{\"cachedTiles\": 65,"); },
+         "NavMesh.json: /cachedTiles: out of range [0, 64] (got 65)"},
+        {"Settings/SdkSimulation.json",
+         [&](const std::string& s) { return replaceFirst(s, "\"low\": 0.0,", "\"low\": 2,"); },
+         "SdkSimulation.json: /haptics/presets/Selection/low: out of range [0, 1]"},
         {"I18nBase/EN.json", [&](const std::string& s) { return replaceFirst(s, "{", "{\"HELLO\": -1e999,"); },
          "I18nBase/EN: /HELLO: number overflow"},
         {"I18n/EN.json", [&](const std::string& s) { return replaceFirst(s, "{", "{\"HELLO\": 7,"); },

@@ -1,4 +1,5 @@
-// Frame dispatch with 2,000 active behaviours, and instantiating a 10-object, 15-component template.
+// Frame dispatch with 2,000 active behaviours; a frame of 1,000 routines and 1,000 delayed calls; a frame that
+// spawns and destroys 10 objects among 2,000 idle components; instantiating a 10-object, 15-component template.
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
@@ -36,6 +37,56 @@ void FrameDispatch(benchmark::State& state) {
     state.counters["budget"] = 100; // us
 }
 BENCHMARK(FrameDispatch)->Unit(benchmark::kMicrosecond);
+
+class Waiter : public Behaviour {
+public:
+    int resumes = 0;
+    int calls = 0;
+    void Tick() { ++calls; }
+    Routine Loop() {
+        for (;;) {
+            co_await NextFrame();
+            ++resumes;
+        }
+    }
+};
+
+void RoutinesAndInvokes(benchmark::State& state) {
+    World world;
+    world.registry().Register<Waiter>("Waiter").Method("Tick", &Waiter::Tick);
+    std::vector<Waiter*> waiters;
+    for (int i = 0; i < 1000; ++i) {
+        auto* w = world.CreateGameObject("Waiter")->AddComponent<Waiter>();
+        w->StartRoutine(w->Loop());
+        waiters.push_back(w);
+    }
+    world.Frame();
+    for (auto _ : state) {
+        for (Waiter* w : waiters) w->Invoke("Tick", 0);
+        world.Frame();
+    }
+    state.SetLabel("1000 routines, 1000 delayed calls");
+}
+BENCHMARK(RoutinesAndInvokes)->Unit(benchmark::kMicrosecond);
+
+void SpawnAmongIdle(benchmark::State& state) {
+    World world;
+    for (int i = 0; i < 2000; ++i) world.CreateGameObject("Idle")->AddComponent<Plain>();
+    world.Frame();
+    std::vector<GameObject*> spawned;
+    for (auto _ : state) {
+        for (GameObject* go : spawned) world.Destroy(go);
+        spawned.clear();
+        for (int i = 0; i < 10; ++i) {
+            GameObject* go = world.CreateGameObject("Spawned");
+            go->AddComponent<Ticker>();
+            spawned.push_back(go);
+        }
+        world.Frame();
+    }
+    state.SetLabel("10 spawned, 10 destroyed, 2000 idle");
+}
+BENCHMARK(SpawnAmongIdle)->Unit(benchmark::kMicrosecond);
 
 void InstantiateTemplate(benchmark::State& state) {
     World world;

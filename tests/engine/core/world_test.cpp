@@ -429,3 +429,39 @@ TEST_F(WorldTest, EachCallbackRunsInRankOrderOverTheComponentsThatHaveIt) {
                                                   "lateOnly.LateUpdate", "enabledLater.LateUpdate", "plain.LateUpdate",
                                                   "late.LateUpdate"}));
 }
+
+TEST_F(WorldTest, AStartThatEnablesOthersStartsThoseLaterInTheOrderInTheSamePassAndTheRestNextFrame) {
+    struct Enabler : Behaviour {
+        std::vector<Component*> toEnable;
+        std::vector<std::string>* journal = nullptr;
+        Recorder* spawned = nullptr;
+        void Start() override {
+            for (Component* c : toEnable) c->SetEnabled(true);
+            spawned = gameObject()->AddComponent<LateRecorder>(); // created inside the pass
+            spawned->journal = journal;
+            spawned->label = "spawned";
+        }
+    };
+    GameObject* go = world.CreateGameObject("A");
+    auto* early = Add<EarlyRecorder>(go, "early"); // rank -10: before the enabler, already passed
+    auto* late = Add<LateRecorder>(go, "late");    // rank 5: after it
+    early->SetEnabled(false);
+    late->SetEnabled(false);
+    auto* enabler = go->AddComponent<Enabler>();
+    enabler->toEnable = {early, late};
+    enabler->journal = &journal;
+    journal.clear();
+
+    world.Frame();
+    EXPECT_TRUE(late->HasStarted());
+    EXPECT_LT(Index("late.Start"), Index("late.Update"));
+    EXPECT_FALSE(early->HasStarted());
+    EXPECT_FALSE(Has("early.Update"));
+    EXPECT_FALSE(enabler->spawned->HasStarted());
+
+    journal.clear();
+    world.Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"early.Start", "spawned.Start", "early.Update", "late.Update",
+                                                  "spawned.Update", "early.LateUpdate", "late.LateUpdate",
+                                                  "spawned.LateUpdate"}));
+}

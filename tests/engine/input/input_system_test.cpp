@@ -211,14 +211,14 @@ TEST_F(InputFixture, TouchInjectedMidFrameAppearsAtTheNextInputPhase) {
 
 TEST_F(InputFixture, SdlTopLeftCoordinatesBecomeBottomLeftPixels) {
     SDL_Event down = MouseButton(true, 10, 20);
-    input.InjectSdlEvent(&down);
+    input.InjectSdlEvent(down);
     SDL_Event finger{};
     finger.type = SDL_FINGERDOWN;
     finger.tfinger.touchId = 7;
     finger.tfinger.fingerId = 42;
     finger.tfinger.x = 0.25f;
     finger.tfinger.y = 0.25f;
-    input.InjectSdlEvent(&finger);
+    input.InjectSdlEvent(finger);
     world.Frame();
 
     ASSERT_EQ(input.touchCount(), 2);
@@ -234,7 +234,7 @@ TEST_F(InputFixture, SdlTopLeftCoordinatesBecomeBottomLeftPixels) {
     EXPECT_TRUE(input.GetMouseButton(engine::MouseButton::Left));
     EXPECT_FALSE(input.GetMouseButtonDown(engine::MouseButton::Left));
     SDL_Event up = MouseButton(false, 10, 0);
-    input.InjectSdlEvent(&up);
+    input.InjectSdlEvent(up);
     world.Frame();
     EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Ended);
     EXPECT_EQ(input.GetTouch(0).position, Vec2(10, 199));
@@ -243,22 +243,22 @@ TEST_F(InputFixture, SdlTopLeftCoordinatesBecomeBottomLeftPixels) {
 
 TEST_F(InputFixture, ConsumedRawEventMakesNoTouchButWindowSignalsStillApply) {
     int seen = 0;
-    const int id = input.AddRawEventListener([&](const void* e) {
+    const int id = input.AddRawEventListener([&](const SDL_Event& e) {
         ++seen;
-        return static_cast<const SDL_Event*>(e)->type == SDL_MOUSEBUTTONDOWN;
+        return e.type == SDL_MOUSEBUTTONDOWN;
     });
     SDL_Event down = MouseButton(true, 1, 1);
     SDL_Event quit{};
     quit.type = SDL_QUIT;
-    input.InjectSdlEvent(&down);
-    input.InjectSdlEvent(&quit);
+    input.InjectSdlEvent(down);
+    input.InjectSdlEvent(quit);
     world.Frame();
     EXPECT_EQ(seen, 2);
     EXPECT_EQ(input.touchCount(), 0);
     EXPECT_TRUE(world.quitRequested());
 
     input.RemoveListener(id);
-    input.InjectSdlEvent(&down);
+    input.InjectSdlEvent(down);
     world.Frame();
     EXPECT_EQ(seen, 2);
     EXPECT_EQ(input.touchCount(), 1);
@@ -279,7 +279,7 @@ TEST_F(InputFixture, WindowEventsPauseResumeAndResize) {
     const SDL_Event events[] = {Window(SDL_WINDOWEVENT_MINIMIZED), Window(SDL_WINDOWEVENT_FOCUS_LOST),
                                 Window(SDL_WINDOWEVENT_RESTORED), Window(SDL_WINDOWEVENT_FOCUS_GAINED),
                                 Window(SDL_WINDOWEVENT_SIZE_CHANGED, 300, 600)};
-    for (const SDL_Event& e : events) input.InjectSdlEvent(&e);
+    for (const SDL_Event& e : events) input.InjectSdlEvent(e);
     world.Frame();
 
     // Paused once by minimising; restoring keeps it paused until the focus is back too.
@@ -289,14 +289,14 @@ TEST_F(InputFixture, WindowEventsPauseResumeAndResize) {
     EXPECT_EQ(input.screenHeight(), 600);
 
     SDL_Event down = MouseButton(true, 0, 0);
-    input.InjectSdlEvent(&down);
+    input.InjectSdlEvent(down);
     world.Frame();
     EXPECT_EQ(input.GetTouch(0).position, Vec2(0, 599)); // the new height flips y
 }
 
 TEST_F(InputFixture, KeyStateByCodeAndName) {
     SDL_Event down = Key(true, SDLK_SPACE);
-    input.InjectSdlEvent(&down);
+    input.InjectSdlEvent(down);
     world.Frame();
     EXPECT_TRUE(input.GetKeyDown("Space"));
     EXPECT_TRUE(input.GetKey(SDLK_SPACE));
@@ -304,7 +304,7 @@ TEST_F(InputFixture, KeyStateByCodeAndName) {
     EXPECT_FALSE(input.GetKeyDown(SDLK_SPACE));
     EXPECT_TRUE(input.GetKey("space"));
     SDL_Event up = Key(false, SDLK_SPACE);
-    input.InjectSdlEvent(&up);
+    input.InjectSdlEvent(up);
     world.Frame();
     EXPECT_TRUE(input.GetKeyUp(SDLK_SPACE));
     EXPECT_FALSE(input.GetKey(SDLK_SPACE));
@@ -319,13 +319,13 @@ TEST_F(InputFixture, TextReachesListenersOnlyWhileTextInputIsOn) {
         if (down) keys.push_back(k);
     });
     SDL_Event a = Text("a");
-    input.InjectSdlEvent(&a);
+    input.InjectSdlEvent(a);
     world.Frame();
     input.StartTextInput();
     SDL_Event b = Text("\xC3\xA9"); // é
     SDL_Event back = Key(true, SDLK_BACKSPACE);
-    input.InjectSdlEvent(&b);
-    input.InjectSdlEvent(&back);
+    input.InjectSdlEvent(b);
+    input.InjectSdlEvent(back);
     world.Frame();
     EXPECT_EQ(typed, "\xC3\xA9");
     EXPECT_EQ(keys, std::vector<int>{SDLK_BACKSPACE});
@@ -339,7 +339,7 @@ TEST_F(InputFixture, KeyboardTypesWithinLimitAndEndsOnEnterOrEscape) {
     EXPECT_TRUE(input.textInputActive());
     const SDL_Event events[] = {Text("c\xC3\xA9z"), Key(true, SDLK_BACKSPACE), Text("!"), Key(true, SDLK_RETURN),
                                 Text("late")};
-    for (const SDL_Event& e : events) input.InjectSdlEvent(&e);
+    for (const SDL_Event& e : events) input.InjectSdlEvent(e);
     world.Frame();
     EXPECT_EQ(kb->text(), "abc!"); // "z" was past the limit of 4 code points; Backspace took the é
     EXPECT_EQ(kb->status(), engine::KeyboardStatus::Done);
@@ -348,7 +348,7 @@ TEST_F(InputFixture, KeyboardTypesWithinLimitAndEndsOnEnterOrEscape) {
 
     auto cancelled = engine::ScreenKeyboard::Open(world, "");
     SDL_Event esc = Key(true, SDLK_ESCAPE);
-    input.InjectSdlEvent(&esc);
+    input.InjectSdlEvent(esc);
     world.Frame();
     EXPECT_EQ(cancelled->status(), engine::KeyboardStatus::Canceled);
 }
@@ -362,7 +362,7 @@ TEST_F(InputFixture, KeyboardLosesFocusToAnotherKeyboardOrTheWindow) {
     second->Type("z");
     EXPECT_EQ(second->text(), "yz");
     SDL_Event lost = Window(SDL_WINDOWEVENT_FOCUS_LOST);
-    input.InjectSdlEvent(&lost);
+    input.InjectSdlEvent(lost);
     world.Frame();
     EXPECT_EQ(second->status(), engine::KeyboardStatus::LostFocus);
 }

@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/assets/asset_database.h"
@@ -437,6 +441,59 @@ TEST(NavSettingsTest, ShippedFileLoadsCleanly) {
     const NavSettings d = engine::LoadNavSettings(db, "Settings/NoSuchFile");
     EXPECT_FLOAT_EQ(d.cellSize, NavSettings{}.cellSize);
     EXPECT_TRUE(sink.Entries().empty());
+}
+
+TEST(NavSettingsTest, AValueOutOfItsLimitsInTheShippedFileIsAnErrorNamingTheRange) {
+    std::ifstream in(PELLARA_SOURCE_DIR "/assets/Settings/NavMesh.json");
+    const nlohmann::json shipped = nlohmann::json::parse(in);
+    const struct {
+        const char* field;
+        nlohmann::json value;
+        const char* reason;
+    } cases[] = {
+        {"cachedTiles", 65, "out of range [0, 64] (got 65)"},
+        {"cachedTiles", -1, "out of range [0, 64] (got -1)"},
+        {"maxAgents", 0, "out of range [1, 1024] (got 0)"},
+        {"vertsPerPoly", 6.5, "expected an integer in [3, 6], got 6.5"},
+        {"cellSize", 0, "out of range (0, 100] (got 0)"},
+        {"agentMaxSlope", 90, "out of range [0, 89.9] (got 90)"},
+        {"agentRadius", -0.1, "out of range [0, 1000] (got -0.1)"},
+        // Beyond the float range: an error, never infinity.
+        {"cellSize", 1e40, "expected a number in (0, 100], got 1e+40"},
+        {"repathInterval", -1e40, "expected a number in [0, 3600], got -1e+40"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " = " + c.value.dump());
+        nlohmann::json broken = shipped;
+        broken[c.field] = c.value;
+        engine::Log log;
+        engine::MemorySink sink;
+        log.AddSink(&sink);
+        NavSettings s;
+        std::string first;
+        EXPECT_FALSE(engine::ReadNavSettings(broken.dump(), "NavMesh.json", s, log, &first));
+        EXPECT_EQ(first, "NavMesh.json: /" + std::string(c.field) + ": " + c.reason + "; keeping the default");
+        EXPECT_EQ(sink.Entries().size(), 1u);
+        EXPECT_EQ(s.cachedTiles, shipped.value("cachedTiles", NavSettings{}.cachedTiles));
+        EXPECT_FLOAT_EQ(s.cellSize, shipped["cellSize"].get<float>());
+        EXPECT_TRUE(std::isfinite(s.repathInterval));
+    }
+}
+
+TEST(NavSettingsTest, AFaultyFileCountsAsABrokenDataFileNamingItsPath) {
+    const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                       ("pellara-nav-settings-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Settings");
+    std::ofstream(root / "Settings/NavMesh.json") << R"({"cachedTiles": 100, "maxAgents": 0})";
+    engine::Log log;
+    engine::AssetDatabase db(root.string(), log);
+    engine::RegisterStandardLoaders(db);
+    const NavSettings s = engine::LoadNavSettings(db);
+    EXPECT_EQ(s.cachedTiles, NavSettings{}.cachedTiles);
+    EXPECT_EQ(db.BrokenFileCount(), 1u);
+    EXPECT_EQ(db.LastError(), (root / "Settings/NavMesh.json").string() +
+                                  ": /maxAgents: out of range [1, 1024] (got 0); keeping the default");
+    std::filesystem::remove_all(root);
 }
 
 TEST(NavTypesTest, AgentFieldsAreRegisteredForData) {

@@ -159,6 +159,47 @@ TEST(SdkSettings, ShippedFileReadsWithoutFaults) {
     EXPECT_EQ(s.attribution.deferredDeeplink.count("is_first_session"), 1u);
 }
 
+TEST(SdkSettings, AValueOutOfItsLimitsInTheShippedFileIsAnErrorNamingThePointerAndTheRange) {
+    const fs::path file = fs::path(PELLARA_SOURCE_DIR) / "assets" / engine::kSdkSettingsAssetPath;
+    const nlohmann::json shipped = nlohmann::json::parse(ReadText(file));
+    const struct {
+        const char* pointer;
+        nlohmann::json value;
+        const char* range;
+    } cases[] = {
+        {"/haptics/presets/Selection/low", 1.5, "[0, 1]"},
+        {"/haptics/presets/Failure/seconds", -0.1, "[0, 10]"},
+        {"/social/initLatencySeconds", 3601, "[0, 3600]"},
+        {"/ads/autoplayTapChance", -0.5, "[0, 1]"},
+        {"/ads/banner/refreshSeconds", 0.5, "[1, 3600]"},
+        // Beyond the float range: an error, never infinity.
+        {"/ads/interstitial/fillRate", 1e40, "[0, 1]"},
+        {"/haptics/presets/Warning/high", -1e40, "[0, 1]"},
+    };
+    engine::SdkSimulationSettings expected;
+    engine::Log quiet;
+    ASSERT_TRUE(engine::ReadSdkSimulationSettings(shipped.dump(), "SdkSimulation.json", expected, quiet));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pointer) + " = " + c.value.dump());
+        nlohmann::json broken = shipped;
+        broken[nlohmann::json::json_pointer(c.pointer)] = c.value;
+        engine::Log log;
+        engine::MemorySink sink;
+        log.AddSink(&sink);
+        engine::SdkSimulationSettings s;
+        EXPECT_FALSE(engine::ReadSdkSimulationSettings(broken.dump(), "SdkSimulation.json", s, log));
+        ASSERT_EQ(sink.Entries().size(), 1u);
+        EXPECT_EQ(sink.Entries()[0].line, "SdkSimulation.json: " + std::string(c.pointer) + ": out of range " +
+                                              c.range + "; keeping the previous value");
+        // The faulty value is not taken: everything reads as the shipped file does.
+        const auto selection = static_cast<size_t>(engine::HapticPreset::Selection);
+        EXPECT_FLOAT_EQ(s.haptics.presets[selection].low, expected.haptics.presets[selection].low);
+        EXPECT_DOUBLE_EQ(s.ads.interstitial.fillRate, expected.ads.interstitial.fillRate);
+        EXPECT_DOUBLE_EQ(s.ads.banner.refreshSeconds, expected.ads.banner.refreshSeconds);
+        EXPECT_DOUBLE_EQ(s.social.initLatencySeconds, expected.social.initLatencySeconds);
+    }
+}
+
 // --- call log ---------------------------------------------------------------------------------------------
 
 TEST(SdkCallLog, WritesOneFlushedJsonObjectPerCallAndAppends) {

@@ -50,7 +50,9 @@ TEST(Ease, OutBounceAndNamedCurvesMatchTheirFormulas) {
         {Ease::OutBounce, 0.2f, 0.3025f},  {Ease::OutBounce, 0.5f, 0.765625f}, {Ease::OutBounce, 0.8f, 0.94f},
         {Ease::OutBounce, 0.95f, 0.98453125f}, {Ease::OutBounce, 1.0f, 1.0f},  {Ease::Linear, 0.3f, 0.3f},
         {Ease::OutQuad, 0.5f, 0.75f},      {Ease::OutQuint, 0.5f, 0.96875f},   {Ease::InQuad, 0.5f, 0.25f},
-        {Ease::InBounce, 0.8f, 1 - 0.3025f}, {Ease::InOutQuad, 0.25f, 0.125f},
+        {Ease::InBounce, 0.8f, 1 - 0.3025f}, {Ease::InOutQuad, 0.25f, 0.125f}, {Ease::InOutCubic, 0.75f, 0.9375f},
+        {Ease::OutQuart, 0.5f, 0.9375f},   {Ease::InOutQuart, 0.75f, 0.96875f}, {Ease::InOutQuint, 0.25f, 0.015625f},
+        {Ease::OutQuad, 1.5f, 1.0f},       {Ease::InQuad, -0.5f, 0.0f}, // a tween's progress is clamped
     };
     for (const Case& c : cases) EXPECT_NEAR(Evaluate(c.ease, c.t), c.expected, 1e-5f) << static_cast<int>(c.ease);
     for (int e = 0; e <= static_cast<int>(Ease::InOutBounce); ++e) {
@@ -100,9 +102,10 @@ TEST_F(TweenFixture, JumpRisesByPowerAtTheMiddleOfEachJump) {
 TEST_F(TweenFixture, JumpUnderDefaultEaseAddsArcToAnOutQuadMoveOfY) {
     tr->SetPosition({0, 0, 0});
     tweens.Jump(tr, {0, 1, 0}, 2, 1, 1);
-    // The default OutQuad maps t = 1 - sqrt(0.5) to progress 0.5, the top of the single jump.
+    // The default OutQuad maps t = 1 - sqrt(0.5) to progress 0.5, the top of the single jump: the OutQuad move
+    // of y is at 0.5 * (2 - 0.5) = 0.75 of its way, and the arc adds its full power of 2.
     Step(1 - std::sqrt(0.5f));
-    EXPECT_NEAR(tr->position().y, 1 * Evaluate(Ease::OutQuad, 0.5f) + 2, 1e-3f);
+    EXPECT_NEAR(tr->position().y, 2.75f, 1e-3f);
 }
 
 TEST_F(TweenFixture, RotateTakesTheShortWayAcrossZero) {

@@ -240,6 +240,22 @@ TEST_F(UiFixture, ScreenFromPrefabJsonBindsButtonClicks) {
     EXPECT_EQ(home->GetComponent<Menu>()->level, 4);
 }
 
+TEST_F(UiFixture, ABindingArgumentBeyondTheIntOrFloatRangeIsAnError) {
+    for (const char* arg : {"1e40", "-1e40", "4294967296"}) {
+        SCOPED_TRACE(arg);
+        MemorySink sink;
+        world.log().AddSink(&sink);
+        Prefab prefab;
+        prefab.SetRoot(nlohmann::json::parse(std::string(R"({"name": "B", "components": [{"type": "RectTransform"},
+            {"type": "Button", "onClick": [{"target": {"ref": ""}, "method": "SetLevel", "arg": )") + arg + "}]}]}"));
+        Instantiate(world, prefab);
+        EXPECT_TRUE(sink.Contains("/components/1/onClick: expected a number (within the int or float range)",
+                                  LogLevel::Error))
+            << (sink.Entries().empty() ? std::string("nothing logged") : sink.Entries().front().line);
+        world.log().RemoveSink(&sink);
+    }
+}
+
 TEST_F(UiFixture, BindingToAMissingMethodWarns) {
     MemorySink sink;
     world.log().AddSink(&sink);

@@ -24,15 +24,15 @@ struct WidgetFixture : UiFixture {
         SDL_Event e{};
         e.type = SDL_TEXTINPUT;
         SDL_strlcpy(e.text.text, utf8, sizeof(e.text.text));
-        input.InjectSdlEvent(&e);
+        input.InjectSdlEvent(e);
     }
     void InjectKey(SDL_Keycode key) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
         e.key.keysym.sym = key;
-        input.InjectSdlEvent(&e);
+        input.InjectSdlEvent(e);
         e.type = SDL_KEYUP;
-        input.InjectSdlEvent(&e);
+        input.InjectSdlEvent(e);
     }
 };
 

@@ -109,6 +109,7 @@ TEST_F(ConfigTest, UnknownOrMistypedFieldIsAnErrorNamingFieldAndFile) {
         {R"({"gamePlId": "g", "ABVersion": -1})", "/ABVersion"},
         {R"({"gamePlId": "g", "UseBanners": 1})", "/UseBanners"},
         {R"({"gamePlId": "g", "InterstitialInterval": "20"})", "/InterstitialInterval"},
+        {R"({"gamePlId": "g", "InterstitialInterval": 1e40})", "/InterstitialInterval"}, // beyond float: no infinity
         {R"({"gamePlId": "g", "ABSamples": ["A", 2]})", "/ABSamples/1"},
         {R"({"gamePlId": "g", "activeLogs": ["HWRequest"]})", "/activeLogs/0"},
         {R"({"gamePlId": "g", "NotificationsAuto": [{"key": "k", "minute": 3}]})", "/NotificationsAuto/0/minute"},
@@ -137,6 +138,10 @@ TEST_F(ConfigTest, FaultyAssetNamesItsFullPath) {
     ASSERT_NE(PLConfig::Create(&db, log), nullptr);
     EXPECT_TRUE(sink.Contains((assets / "PLConfigData.json").string() + ": /SoundEffects: unknown field",
                               engine::LogLevel::Error));
+    // The faulty shipped file counts as broken: the program ends the run on it.
+    EXPECT_EQ(db.BrokenFileCount(), 1u);
+    EXPECT_EQ(db.LastError(),
+              (assets / "PLConfigData.json").string() + ": /SoundEffects: unknown field \"SoundEffects\"");
 }
 
 TEST_F(ConfigTest, MissingOrUnreadableAssetYieldsDefaultsWithWarning) {

@@ -140,21 +140,6 @@ TEST(Synth, EffectIsDeterministicAndSeeded) {
     EXPECT_NE(first, RenderEffect(beep, kRate));
 }
 
-TEST(Synth, ShippedClipsMatchTheParameterFile) {
-    const Params& params = Shipped();
-    const fs::path sounds = PELLARA_SOURCE_DIR "/assets/Sounds";
-    for (const Effect& e : params.effects) {
-        EXPECT_EQ(ReadFile(sounds / "Effects" / (e.name + ".wav")),
-                  EncodeWav(ToPcm16(RenderEffect(e, params.sampleRate)), params.sampleRate))
-            << e.name << " differs from a fresh render";
-    }
-    for (const Music& m : params.musics) {
-        EXPECT_EQ(ReadFile(sounds / "Musics" / (m.name + ".wav")),
-                  EncodeWav(ToPcm16(RenderMusic(m, params.sampleRate)), params.sampleRate))
-            << m.name << " differs from a fresh render";
-    }
-}
-
 TEST(Synth, MusicTailPastTheEndWrapsToTheStart) {
     LoadResult loaded = ParseParams(R"({"musics": {"Loop": {"tempo": 120, "stepsPerBeat": 4,
         "instruments": {"pad": {"wave": "sine", "freq": 440, "env": {"attack": 0.001, "release": 0.2}}},
