@@ -136,22 +136,36 @@ void BM_HeadlessAutoplayPeakMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessAutoplayPeakMemory)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Start-up to exit of `pellara --headless --frames 1` (wall time of the whole process).
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Start-up to exit of `pellara --headless --frames 1`, a fresh data folder each run: the median wall time of the
+// whole process over 21 runs (a shared machine's load and disk make single runs scatter), with the median CPU
+// time beside it.
 void BM_StartUpToExitOfOneFrame(benchmark::State& state) {
     SetEnvironment();
     ChildRun run;
+    std::vector<double> wall, cpu;
     for (auto _ : state) {
-        run = RunProgram({"--headless", "--frames", "1"});
-        if (run.status != 0) {
-            state.SkipWithError(("the program failed: " + run.output).c_str());
-            return;
+        for (int i = 0; i < 21; ++i) {
+            run = RunProgram({"--headless", "--frames", "1"});
+            if (run.status != 0) {
+                state.SkipWithError(("the program failed: " + run.output).c_str());
+                return;
+            }
+            wall.push_back(run.wallSeconds);
+            cpu.push_back(run.cpuSeconds);
         }
-        state.SetIterationTime(run.wallSeconds);
+        state.SetIterationTime(Median(wall));
     }
     state.counters["budget"] = 100; // ms
+    state.counters["cpu_ms"] = Median(cpu) * 1000;
     state.counters["peak_MB"] = run.peakMegabytes;
 }
-BENCHMARK(BM_StartUpToExitOfOneFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpToExitOfOneFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A headless Program driven here, frame by frame, with the autoplay player for `levels` (none for 0). With
 // `drawn`, it is built as for a screenshot: images decoded and a GL context, frames drawn only when the
