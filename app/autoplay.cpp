@@ -57,11 +57,19 @@ bool Shown(const engine::Selectable* button) {
            button->IsInteractable();
 }
 
+// Enemy components under `t`, inactive ones included. Counted in place: it runs every frame of play.
+int EnemiesUnder(const engine::Transform& t) {
+    int n = 0;
+    for (const auto& c : t.gameObject()->components())
+        if (c->IsAlive() && dynamic_cast<const Pellara::Enemy*>(c.get())) ++n;
+    for (const engine::Transform* child : t.children()) n += EnemiesUnder(*child);
+    return n;
+}
+
 // Enemies still standing on the map's steps (not dead, not debris, not held by a kraken arm).
 int StandingEnemies(const Pellara::Map& map) {
     const engine::Transform* root = map.transform();
-    if (root->childCount() == 0) return 0;
-    return static_cast<int>(root->GetChild(0)->gameObject()->GetComponentsInChildren<Pellara::Enemy>(true).size());
+    return root->childCount() == 0 ? 0 : EnemiesUnder(*root->GetChild(0));
 }
 } // namespace
 
