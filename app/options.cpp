@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <string_view>
 
 #include "engine/core/log.h"
 
@@ -59,114 +60,149 @@ std::string UsageText() {
            "  --help, --version\n";
 }
 
+namespace {
+// The arguments, the option being read and the position of the next argument. A reader that fails leaves its
+// message in `error`.
+struct ArgCursor {
+    explicit ArgCursor(const std::vector<std::string>& arguments) : args(arguments) {}
+
+    const std::vector<std::string>& args;
+    size_t next = 0;
+    std::string option;
+    std::string error;
+
+    bool Fail(std::string message) {
+        error = std::move(message);
+        return false;
+    }
+    // The argument after the option.
+    bool Value(std::string& out) {
+        if (next >= args.size()) return Fail("option " + option + " needs a value");
+        out = args[next++];
+        return true;
+    }
+    // A whole number in [0, max].
+    bool Count(long long max, long long& out) {
+        std::string text;
+        if (!Value(text)) return false;
+        if (ParseCount(text, max, out)) return true;
+        return Fail("option " + option + " needs a whole number from 0 to " + std::to_string(max) + ", not '" +
+                    text + "'");
+    }
+    template <class T> bool CountInto(long long max, T& out) {
+        long long n = 0;
+        if (!Count(max, n)) return false;
+        out = static_cast<T>(n);
+        return true;
+    }
+    // A value that may not be empty; `what` names what it is ("a folder").
+    bool NonEmpty(std::string& out, const std::string& what) {
+        if (!Value(out)) return false;
+        return !out.empty() || Fail("option " + option + " needs " + what);
+    }
+};
+
+using OptionReader = bool (*)(ArgCursor&, Options&);
+
+struct NamedOption {
+    std::string_view name;
+    OptionReader read;
+};
+
+// Every option and how its value is read and checked.
+constexpr NamedOption kOptions[] = {
+    {"--headless", [](ArgCursor&, Options& o) { o.headless = true; return true; }},
+    {"--dev-build", [](ArgCursor&, Options& o) { o.devBuild = true; return true; }},
+    {"--help", [](ArgCursor&, Options& o) { o.help = true; return true; }},
+    {"-h", [](ArgCursor&, Options& o) { o.help = true; return true; }},
+    {"--version", [](ArgCursor&, Options& o) { o.version = true; return true; }},
+    {"--no-aim", [](ArgCursor&, Options& o) { o.noAim = true; return true; }},
+    {"--list-hands", [](ArgCursor&, Options& o) { o.listHands = true; return true; }},
+    {"--autoplay", [](ArgCursor& c, Options& o) { return c.CountInto(100000, o.autoplay); }},
+    {"--frames", [](ArgCursor& c, Options& o) { return c.CountInto(1000000000, o.frames); }},
+    {"--seed",
+     [](ArgCursor& c, Options& o) {
+         unsigned seed = 0;
+         if (!c.CountInto(4294967295LL, seed)) return false;
+         o.seed = seed;
+         return true;
+     }},
+    {"--data-dir", [](ArgCursor& c, Options& o) { return c.NonEmpty(o.dataDir, "a folder"); }},
+    {"--assets", [](ArgCursor& c, Options& o) { return c.NonEmpty(o.assetsDir, "a folder"); }},
+    {"--input-script", [](ArgCursor& c, Options& o) { return c.NonEmpty(o.inputScript, "a file"); }},
+    {"--screenshot",
+     [](ArgCursor& c, Options& o) {
+         if (!c.Value(o.screenshot)) return false;
+         return EndsWith(o.screenshot, ".png") ||
+                c.Fail("option --screenshot needs a file name ending in .png, not '" + o.screenshot + "'");
+     }},
+    {"--api-base",
+     [](ArgCursor& c, Options& o) {
+         if (!c.Value(o.apiBase)) return false;
+         return o.apiBase.rfind("http://", 0) == 0 || o.apiBase.rfind("https://", 0) == 0 ||
+                c.Fail("option --api-base needs an http:// or https:// address, not '" + o.apiBase + "'");
+     }},
+    {"--level",
+     [](ArgCursor& c, Options& o) {
+         std::string text;
+         if (!c.Value(text)) return false;
+         long long n = 0;
+         if (!ParseCount(text, 100000, n) || n < 1)
+             return c.Fail("option --level needs a level from 1 to 100000, not '" + text + "'");
+         o.level = static_cast<int>(n);
+         return true;
+     }},
+    {"--level-deadline",
+     [](ArgCursor& c, Options& o) {
+         std::string text;
+         if (!c.Value(text)) return false;
+         long long n = 0;
+         if (!ParseCount(text, 1000000, n) || n < 1)
+             return c.Fail("option --level-deadline needs game seconds from 1 to 1000000, not '" + text + "'");
+         o.levelDeadline = static_cast<int>(n);
+         return true;
+     }},
+    {"--hands",
+     [](ArgCursor& c, Options& o) {
+         std::string text;
+         if (!c.Value(text)) return false;
+         return ParseHandPair(text, o.hands) ||
+                c.Fail("option --hands needs two hands, RIGHT,LEFT (names like kraken or numbers), not '" + text +
+                       "'");
+     }},
+    {"--log-level",
+     [](ArgCursor& c, Options& o) {
+         if (!c.Value(o.logLevel)) return false;
+         engine::LogLevel level;
+         return engine::ParseLogLevel(o.logLevel, level) ||
+                c.Fail("option --log-level needs info, warning or error, not '" + o.logLevel + "'");
+     }},
+};
+
+OptionReader FindReader(const std::string& option) {
+    for (const NamedOption& o : kOptions)
+        if (o.name == option) return o.read;
+    return nullptr;
+}
+} // namespace
+
 ParseResult ParseOptions(const std::vector<std::string>& args) {
     ParseResult r;
     Options& o = r.options;
-    bool deadlineGiven = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) -> bool {
-            if (i + 1 >= args.size()) {
-                r.error = "option " + a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        auto count = [&](long long max, long long& out) -> bool {
-            std::string text;
-            if (!value(text)) return false;
-            if (!ParseCount(text, max, out)) {
-                r.error = "option " + a + " needs a whole number from 0 to " + std::to_string(max) + ", not '" + text + "'";
-                return false;
-            }
-            return true;
-        };
-        long long n = 0;
-        if (a == "--headless") o.headless = true;
-        else if (a == "--dev-build") o.devBuild = true;
-        else if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--version") o.version = true;
-        else if (a == "--autoplay") {
-            if (!count(100000, n)) return r;
-            o.autoplay = static_cast<int>(n);
-        } else if (a == "--frames") {
-            if (!count(1000000000, n)) return r;
-            o.frames = static_cast<int>(n);
-        } else if (a == "--seed") {
-            if (!count(4294967295LL, n)) return r;
-            o.seed = static_cast<unsigned>(n);
-        } else if (a == "--data-dir") {
-            if (!value(o.dataDir)) return r;
-            if (o.dataDir.empty()) {
-                r.error = "option --data-dir needs a folder";
-                return r;
-            }
-        } else if (a == "--assets") {
-            if (!value(o.assetsDir)) return r;
-            if (o.assetsDir.empty()) {
-                r.error = "option --assets needs a folder";
-                return r;
-            }
-        } else if (a == "--screenshot") {
-            if (!value(o.screenshot)) return r;
-            if (!EndsWith(o.screenshot, ".png")) {
-                r.error = "option --screenshot needs a file name ending in .png, not '" + o.screenshot + "'";
-                return r;
-            }
-        } else if (a == "--input-script") {
-            if (!value(o.inputScript)) return r;
-            if (o.inputScript.empty()) {
-                r.error = "option --input-script needs a file";
-                return r;
-            }
-        } else if (a == "--api-base") {
-            if (!value(o.apiBase)) return r;
-            if (o.apiBase.rfind("http://", 0) != 0 && o.apiBase.rfind("https://", 0) != 0) {
-                r.error = "option --api-base needs an http:// or https:// address, not '" + o.apiBase + "'";
-                return r;
-            }
-        } else if (a == "--level") {
-            std::string text;
-            if (!value(text)) return r;
-            if (!ParseCount(text, 100000, n) || n < 1) {
-                r.error = "option --level needs a level from 1 to 100000, not '" + text + "'";
-                return r;
-            }
-            o.level = static_cast<int>(n);
-        } else if (a == "--hands") {
-            std::string text;
-            if (!value(text)) return r;
-            if (!ParseHandPair(text, o.hands)) {
-                r.error = "option --hands needs two hands, RIGHT,LEFT (names like kraken or numbers), not '" + text + "'";
-                return r;
-            }
-        } else if (a == "--level-deadline") {
-            std::string text;
-            if (!value(text)) return r;
-            if (!ParseCount(text, 1000000, n) || n < 1) {
-                r.error = "option --level-deadline needs game seconds from 1 to 1000000, not '" + text + "'";
-                return r;
-            }
-            o.levelDeadline = static_cast<int>(n);
-            deadlineGiven = true;
-        } else if (a == "--no-aim") {
-            o.noAim = true;
-        } else if (a == "--list-hands") {
-            o.listHands = true;
-        } else if (a == "--log-level") {
-            if (!value(o.logLevel)) return r;
-            engine::LogLevel level;
-            if (!engine::ParseLogLevel(o.logLevel, level)) {
-                r.error = "option --log-level needs info, warning or error, not '" + o.logLevel + "'";
-                return r;
-            }
-        } else {
-            r.error = "unknown option '" + a + "'";
+    ArgCursor cursor(args);
+    while (cursor.next < args.size()) {
+        cursor.option = args[cursor.next++];
+        const OptionReader read = FindReader(cursor.option);
+        if (!read) {
+            r.error = "unknown option '" + cursor.option + "'";
+            return r;
+        }
+        if (!read(cursor, o)) {
+            r.error = cursor.error;
             return r;
         }
     }
-    if ((!o.hands.empty() || o.noAim || deadlineGiven) && o.autoplay == 0)
+    if ((!o.hands.empty() || o.noAim || o.levelDeadline) && o.autoplay == 0)
         r.error = std::string("option ") + (!o.hands.empty() ? "--hands" : o.noAim ? "--no-aim" : "--level-deadline") +
                   " is for the autoplay player: add --autoplay N";
     return r;

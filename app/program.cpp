@@ -113,7 +113,8 @@ bool FindHands(const std::vector<std::string>& specs, std::array<int, 2>& out, s
 }
 } // namespace
 
-struct Program::Parts {
+// Everything a run owns, in the order it is torn down (last declared, first gone).
+struct Program::Runtime {
     engine::StderrSink stderrSink;
     std::unique_ptr<FileLogSink> fileSink;
     std::unique_ptr<engine::SimulatedClock> simulatedClock;
@@ -155,138 +156,189 @@ void InstallSignalHandlers() {
     sigprocmask(SIG_UNBLOCK, &ours, nullptr);
 }
 
-Program::Program(Options options) : options_(std::move(options)), parts_(std::make_unique<Parts>()) {}
+Program::Program(Options options) : options_(std::move(options)), runtime_(std::make_unique<Runtime>()) {}
 
 Program::~Program() {
     Pellara::ADataManager::Bind(nullptr);
     Pellara::AResourcesManager::Bind(nullptr, nullptr);
-    if (parts_->world) parts_->world->log().RemoveSink(&parts_->stderrSink);
+    if (runtime_->world) runtime_->world->log().RemoveSink(&runtime_->stderrSink);
 }
 
-engine::World& Program::world() { return *parts_->world; }
+engine::World& Program::world() { return *runtime_->world; }
 
 int Program::Load() {
-    Parts& p = *parts_;
     // Large blocks (a navmesh build's voxels, a level's load buffers) are mapped and given back when freed.
     // Without a fixed threshold the allocator raises it after the first such free and keeps later ones in the
     // heap, so the resident size would grow in steps with each new map.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     const std::string dataDir = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
+    if (!CreateDataDir(dataDir)) return 1;
+    ChooseHeadless();
+    CreateWorld(dataDir);
+    OpenStore(dataDir);
+    const std::string assetsDir = FindAssetsDir(options_);
+    OpenAssets(assetsDir);
+    StartPlatform(dataDir);
+    StartScreen();
+    if (!StartModules(assetsDir, dataDir)) return 1;
+    if (const int status = LoadLevel(assetsDir); status != 0) return status;
+    return StartPlayers();
+}
+
+bool Program::CreateDataDir(const std::string& dataDir) {
     std::error_code ec;
     fs::create_directories(dataDir, ec);
-    if (!fs::is_directory(dataDir, ec)) {
-        std::fprintf(stderr, "pellara: cannot create the data folder '%s'\n", dataDir.c_str());
-        return 1;
-    }
+    if (fs::is_directory(dataDir, ec)) return true;
+    std::fprintf(stderr, "pellara: cannot create the data folder '%s'\n", dataDir.c_str());
+    return false;
+}
 
-    // A window needs a display; without one the game runs headless, and with nothing else asked for, the
-    // built-in player plays a level so the run shows something.
-    if (!options_.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        options_.headless = true;
-        if (options_.frames == 0 && options_.autoplay == 0) options_.autoplay = 1;
-        std::fprintf(stderr, "pellara: no display found, running headless%s\n",
-                     options_.autoplay ? " (the built-in player plays; --frames N or --autoplay N to choose)" : "");
-    }
-    // Headless runs step a simulated clock; a window follows the wall clock.
+// A window needs a display; without one the game runs headless, and with nothing else asked for, the built-in
+// player plays a level so the run shows something.
+void Program::ChooseHeadless() {
+    if (options_.headless || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) return;
+    options_.headless = true;
+    if (options_.frames == 0 && options_.autoplay == 0) options_.autoplay = 1;
+    std::fprintf(stderr, "pellara: no display found, running headless%s\n",
+                 options_.autoplay ? " (the built-in player plays; --frames N or --autoplay N to choose)" : "");
+}
+
+// The world on its clock (headless runs step a simulated clock; a window follows the wall clock), logging to
+// stderr and to the data folder's log file.
+void Program::CreateWorld(const std::string& dataDir) {
+    Runtime& rt = *runtime_;
     engine::WorldSettings ws;
     if (options_.headless) {
-        p.simulatedClock = std::make_unique<engine::SimulatedClock>();
-        ws.clock = p.simulatedClock.get();
+        rt.simulatedClock = std::make_unique<engine::SimulatedClock>();
+        ws.clock = rt.simulatedClock.get();
     } else {
-        p.realClock = std::make_unique<engine::RealClock>();
-        ws.clock = p.realClock.get();
+        rt.realClock = std::make_unique<engine::RealClock>();
+        ws.clock = rt.realClock.get();
     }
-    p.world = std::make_unique<engine::World>(ws);
-    engine::World& world = *p.world;
+    rt.world = std::make_unique<engine::World>(ws);
+    engine::Log& log = rt.world->log();
     engine::LogLevel level = engine::LogLevel::Info;
     engine::ParseLogLevel(options_.logLevel, level);
-    world.log().SetThreshold(level);
-    world.log().AddSink(&p.stderrSink);
-    p.fileSink = std::make_unique<FileLogSink>(dataDir + "/pellara.log");
-    if (p.fileSink->IsOpen()) world.log().AddSink(p.fileSink.get());
+    log.SetThreshold(level);
+    log.AddSink(&rt.stderrSink);
+    rt.fileSink = std::make_unique<FileLogSink>(dataDir + "/pellara.log");
+    if (rt.fileSink->IsOpen()) log.AddSink(rt.fileSink.get());
+}
 
+// The player's store, written at the end of each frame and at once on the way to the background.
+void Program::OpenStore(const std::string& dataDir) {
+    Runtime& rt = *runtime_;
+    engine::World& world = *rt.world;
     engine::PlayerPrefsSettings prefsSettings;
     prefsSettings.path = dataDir + "/prefs.sqlite";
-    p.prefs = std::make_unique<engine::PlayerPrefs>(prefsSettings, world.log());
-    Pellara::ADataManager::Bind(p.prefs.get(), &world.log());
-    world.AddPhaseHook(engine::FramePhase::EndOfFrame, [&p] { p.prefs->CommitFrame(); });
-    // What the game saved on its way to the background is written at once.
-    world.AddPhaseHook(engine::FramePhase::Background, [&p] { p.prefs->CommitFrame(); });
+    rt.prefs = std::make_unique<engine::PlayerPrefs>(prefsSettings, world.log());
+    Pellara::ADataManager::Bind(rt.prefs.get(), &world.log());
+    world.AddPhaseHook(engine::FramePhase::EndOfFrame, [&rt] { rt.prefs->CommitFrame(); });
+    world.AddPhaseHook(engine::FramePhase::Background, [&rt] { rt.prefs->CommitFrame(); });
+}
 
-    const std::string assetsDir = FindAssetsDir(options_);
-    p.assets = std::make_unique<engine::AssetDatabase>(assetsDir, world.log());
-    // A headless run that saves no screenshot draws nothing: images need only their sizes (for the UI).
-    const bool drawsNothing = options_.headless && options_.screenshot.empty();
-    engine::RegisterStandardLoaders(*p.assets,
-                                    drawsNothing ? engine::ImageDecoding::SizeOnly : engine::ImageDecoding::Pixels);
-    engine::RegisterAnimLoaders(*p.assets);
-    engine::RegisterAudioLoaders(*p.assets);
-    engine::RegisterRenderLoaders(*p.assets);
-    Pellara::Hubwork::RegisterHubLoaders(*p.assets);
-    world.SetService<engine::AssetDatabase>(p.assets.get());
-    Pellara::AResourcesManager::Bind(p.assets.get(), &world.log());
+void Program::OpenAssets(const std::string& assetsDir) {
+    Runtime& rt = *runtime_;
+    engine::World& world = *rt.world;
+    rt.assets = std::make_unique<engine::AssetDatabase>(assetsDir, world.log());
+    engine::RegisterStandardLoaders(*rt.assets, DrawsNothing() ? engine::ImageDecoding::SizeOnly
+                                                               : engine::ImageDecoding::Pixels);
+    engine::RegisterAnimLoaders(*rt.assets);
+    engine::RegisterAudioLoaders(*rt.assets);
+    engine::RegisterRenderLoaders(*rt.assets);
+    Pellara::Hubwork::RegisterHubLoaders(*rt.assets);
+    world.SetService<engine::AssetDatabase>(rt.assets.get());
+    Pellara::AResourcesManager::Bind(rt.assets.get(), &world.log());
+}
 
+// The random seed and the platform (install mode, data folder).
+void Program::StartPlatform(const std::string& dataDir) {
+    Runtime& rt = *runtime_;
+    engine::World& world = *rt.world;
     world.random().Seed(options_.seed ? *options_.seed : std::random_device{}());
     engine::PlatformSettings platformSettings;
     platformSettings.dataDir = dataDir;
     platformSettings.log = &world.log();
     if (options_.devBuild) platformSettings.installMode = engine::InstallMode::DeveloperBuild;
-    p.platform = std::make_unique<engine::Platform>(platformSettings);
-    world.SetService<engine::Platform>(p.platform.get());
-    // The renderer first: the window's size is the screen every other module works in. Headless, nothing
-    // is drawn but the one frame a screenshot saves, and without a screenshot there is no GL context at all.
+    rt.platform = std::make_unique<engine::Platform>(platformSettings);
+    world.SetService<engine::Platform>(rt.platform.get());
+}
+
+// A headless run that saves no screenshot draws nothing: images need only their sizes (for the UI).
+bool Program::DrawsNothing() const { return options_.headless && options_.screenshot.empty(); }
+
+// The renderer first: the window's size is the screen every other module works in. Then the input that follows
+// that window, and the UI.
+void Program::StartScreen() {
+    Runtime& rt = *runtime_;
+    engine::World& world = *rt.world;
+    // Headless, nothing is drawn but the one frame a screenshot saves, and without a screenshot there is no GL
+    // context at all.
     engine::RenderSettings renderSettings;
     renderSettings.headless = options_.headless;
-    renderSettings.schedule = drawsNothing        ? engine::RenderSchedule::Never
+    renderSettings.schedule = DrawsNothing()      ? engine::RenderSchedule::Never
                               : options_.headless ? engine::RenderSchedule::OnRequest
                                                   : engine::RenderSchedule::EachFrame;
-    p.renderSchedule = renderSettings.schedule;
-    p.render = std::make_unique<engine::RenderSystem>(world, renderSettings);
-    if (!p.render->ok() && !options_.headless) {
-        world.log().Warning("No window could be opened (" + p.render->error() + "); running offscreen");
-        p.render.reset();
+    rt.renderSchedule = renderSettings.schedule;
+    rt.render = std::make_unique<engine::RenderSystem>(world, renderSettings);
+    if (!rt.render->ok() && !options_.headless) {
+        world.log().Warning("No window could be opened (" + rt.render->error() + "); running offscreen");
+        rt.render.reset();
         renderSettings.headless = true;
-        p.render = std::make_unique<engine::RenderSystem>(world, renderSettings);
+        rt.render = std::make_unique<engine::RenderSystem>(world, renderSettings);
     }
-    if (!p.render->ok()) world.log().Error("Rendering is off: " + p.render->error());
+    if (!rt.render->ok()) world.log().Error("Rendering is off: " + rt.render->error());
     engine::InputSettings inputSettings;
-    inputSettings.screenWidth = p.render->width();
-    inputSettings.screenHeight = p.render->height();
+    inputSettings.screenWidth = rt.render->width();
+    inputSettings.screenHeight = rt.render->height();
     // An offscreen window has no user to take its focus away: only a signal sends a headless run to the
     // background.
     inputSettings.pauseOnFocusLoss = !options_.headless;
-    p.input = std::make_unique<engine::InputSystem>(world, inputSettings);
-    p.platform->SetScreenSize(p.render->width(), p.render->height());
-    p.input->onResize.Add([&p](int w, int h) {
-        p.render->OnResize(w, h);
-        p.platform->SetScreenSize(w, h);
-        if (p.ui) p.ui->SetScreenSize(w, h);
+    rt.input = std::make_unique<engine::InputSystem>(world, inputSettings);
+    rt.platform->SetScreenSize(rt.render->width(), rt.render->height());
+    rt.input->onResize.Add([&rt](int w, int h) {
+        rt.render->OnResize(w, h);
+        rt.platform->SetScreenSize(w, h);
+        if (rt.ui) rt.ui->SetScreenSize(w, h);
     });
 #ifdef PELLARA_DEBUG_BUILD
     // The developer overlay (debug builds) sees every window event first.
-    if (engine::DevOverlay* overlay = p.render->devOverlay())
-        p.input->AddRawEventListener([overlay](const SDL_Event& event) { return overlay->HandleSdlEvent(&event); });
+    if (engine::DevOverlay* overlay = rt.render->devOverlay())
+        rt.input->AddRawEventListener([overlay](const SDL_Event& event) { return overlay->HandleSdlEvent(&event); });
 #endif
-    p.ui = std::make_unique<engine::UiSystem>(world);
+    rt.ui = std::make_unique<engine::UiSystem>(world);
+}
+
+// The outside SDKs' simulations, physics, navigation, animation, tweens and audio; false when the SDK settings
+// are broken.
+bool Program::StartModules(const std::string& assetsDir, const std::string& dataDir) {
+    Runtime& rt = *runtime_;
+    engine::World& world = *rt.world;
     bool sdkSettingsRead = true;
     engine::SdkSimulationSettings sdkSettings =
         engine::LoadSdkSimulationSettings(assetsDir, dataDir, world.log(), &sdkSettingsRead);
     if (!sdkSettingsRead) {
         std::fprintf(stderr, "pellara: the SDK settings are broken (the error above names the file)\n");
-        return 1;
+        return false;
     }
     // Nobody holds a controller in a headless run: no rumble device, so SDL scans no input devices.
     if (options_.headless) sdkSettings.haptics.rumble = false;
-    p.sdks = std::make_unique<engine::SdkSimulations>(world, dataDir, std::move(sdkSettings));
-    p.physics = std::make_unique<engine::PhysicsWorld>(world);
-    p.nav = std::make_unique<engine::NavigationSystem>(world, engine::LoadNavSettings(*p.assets));
-    p.animation = std::make_unique<engine::AnimationSystem>(world);
-    p.tweens = std::make_unique<engine::TweenSystem>(world);
+    rt.sdks = std::make_unique<engine::SdkSimulations>(world, dataDir, std::move(sdkSettings));
+    rt.physics = std::make_unique<engine::PhysicsWorld>(world);
+    rt.nav = std::make_unique<engine::NavigationSystem>(world, engine::LoadNavSettings(*rt.assets));
+    rt.animation = std::make_unique<engine::AnimationSystem>(world);
+    rt.tweens = std::make_unique<engine::TweenSystem>(world);
     engine::AudioSettings audioSettings;
     audioSettings.silent = options_.headless;
-    p.audio = std::make_unique<engine::AudioSystem>(world, audioSettings);
-    world.AddPhaseHook(engine::FramePhase::Input, [&p] { p.platform->Poll(); });
+    rt.audio = std::make_unique<engine::AudioSystem>(world, audioSettings);
+    world.AddPhaseHook(engine::FramePhase::Input, [&rt] { rt.platform->Poll(); });
+    return true;
+}
 
+// The kit, then the level scene; 1 when the scene or a data file is broken.
+int Program::LoadLevel(const std::string& assetsDir) {
+    Runtime& rt = *runtime_;
+    engine::World& world = *rt.world;
     RegisterAllTypes(world.registry());
     // The progress the game reads when its scene starts.
     if (options_.level > 0) Pellara::ADataManager::SetInt(Pellara::DataManager::LEVEL, options_.level);
@@ -294,21 +346,26 @@ int Program::Load() {
         Pellara::Hubwork::RequestManager::URL_PROD = Pellara::Hubwork::RequestManager::WithVersionPrefix(options_.apiBase);
     // The kit starts before the first scene and lives for the whole run; the game copes without it.
     Pellara::Hubwork::PLBootstrapper::ExecutePLManager(world);
-    auto scene = p.assets->Load<engine::SceneAsset>("Scenes/Level");
+    auto scene = rt.assets->Load<engine::SceneAsset>("Scenes/Level");
     if (!scene) {
         std::fprintf(stderr, "pellara: cannot load the level scene 'Scenes/Level' from %s\n", assetsDir.c_str());
         return 1;
     }
     if (!engine::LoadScene(world, *scene)) {
-        std::fprintf(stderr, "pellara: the level scene is broken: %s\n", p.assets->LastError().c_str());
+        std::fprintf(stderr, "pellara: the level scene is broken: %s\n", rt.assets->LastError().c_str());
         return 1;
     }
-    if (BrokenData()) return 1;
+    return BrokenData() ? 1 : 0;
+}
 
+// The built-in player (--autoplay) and the input script (--input-script); 2 when --hands names no hand, 1 when
+// the script cannot be read.
+int Program::StartPlayers() {
+    Runtime& rt = *runtime_;
     AutoplaySettings play;
     play.levels = options_.autoplay;
     play.aim = !options_.noAim;
-    play.levelDeadline = options_.levelDeadline;
+    if (options_.levelDeadline) play.levelDeadline = *options_.levelDeadline;
     if (!options_.hands.empty()) {
         std::array<int, 2> hands{};
         std::string error;
@@ -318,11 +375,11 @@ int Program::Load() {
         }
         play.hands = hands;
     }
-    if (options_.autoplay > 0) p.autoplay = std::make_unique<Autoplay>(world, play);
+    if (options_.autoplay > 0) rt.autoplay = std::make_unique<Autoplay>(*rt.world, play);
     if (!options_.inputScript.empty()) {
-        p.script = std::make_unique<InputScript>(world, options_.inputScript);
-        if (!p.script->ok()) {
-            std::fprintf(stderr, "pellara: %s\n", p.script->error().c_str());
+        rt.script = std::make_unique<InputScript>(*rt.world, options_.inputScript);
+        if (!rt.script->ok()) {
+            std::fprintf(stderr, "pellara: %s\n", rt.script->error().c_str());
             return 1;
         }
     }
@@ -345,28 +402,41 @@ int Program::ListHands() {
 // Any data file found broken, at load or when the game first needs it, ends the run: a test run must not pass
 // on data that does not load.
 bool Program::BrokenData() {
-    if (parts_->assets->BrokenFileCount() == 0) return false;
-    std::fprintf(stderr, "pellara: a data file is broken: %s\n", parts_->assets->LastError().c_str());
+    if (runtime_->assets->BrokenFileCount() == 0) return false;
+    std::fprintf(stderr, "pellara: a data file is broken: %s\n", runtime_->assets->LastError().c_str());
     return true;
 }
 
 int Program::Run() {
     if (const int status = Load(); status != 0) return status;
     if (options_.listHands) return ListHands();
-    Parts& p = *parts_;
-    engine::World& world = *p.world;
-    std::unique_ptr<Autoplay>& autoplay = p.autoplay;
-    std::unique_ptr<InputScript>& script = p.script;
+    const FrameLoopResult loop = RunFrames();
+    int status = loop.brokenData ? 1 : 0;
+    Runtime& rt = *runtime_;
+    if ((rt.autoplay && rt.autoplay->stuck()) || (rt.script && rt.script->failed())) status = 1;
+    if (!options_.screenshot.empty() && !SaveScreenshot(loop.frames)) status = 1;
+    rt.autoplay.reset();
+    rt.script.reset();
+    rt.world->Quit();
+    rt.prefs->Close();
+    std::printf("pellara: %d frames, %.4f ms per frame\n", loop.frames,
+                loop.frames ? loop.seconds * 1000.0 / loop.frames : 0.0);
+    return status;
+}
+
+// Frames until a stop signal, a quit, --frames, a broken data file, or (headless, with nothing to play) the first
+// frame. Time spent in the background counts in neither the frames nor their seconds.
+Program::FrameLoopResult Program::RunFrames() {
+    Runtime& rt = *runtime_;
+    engine::World& world = *rt.world;
+    FrameLoopResult result;
     const auto start = std::chrono::steady_clock::now();
-    int frames = 0;
     PauseSignals pauseSignals;
-    bool brokenDataFound = false;
     std::chrono::steady_clock::duration away{};
-    while (!stopSignal && !world.quitRequested() && (options_.frames == 0 || frames < options_.frames)) {
+    while (!stopSignal && !world.quitRequested() && (options_.frames == 0 || result.frames < options_.frames)) {
         pauseSignals.Apply(world);
         if (world.applicationPaused()) {
-            // The background frame only watches for the way back; it is no frame of the game, and its time is
-            // not the frames' time.
+            // The background frame only watches for the way back; it is no frame of the game.
             const auto since = std::chrono::steady_clock::now();
             world.Frame();
             std::this_thread::sleep_for(kBackgroundPollInterval);
@@ -374,32 +444,28 @@ int Program::Run() {
             continue;
         }
         world.Frame();
-        ++frames;
+        ++result.frames;
         if (BrokenData()) {
-            brokenDataFound = true;
+            result.brokenData = true;
             break;
         }
-        if (options_.frames == 0 && options_.headless && options_.autoplay == 0 && !script) break;
+        if (options_.frames == 0 && options_.headless && options_.autoplay == 0 && !rt.script) break;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start - away).count();
-    int status = brokenDataFound ? 1 : 0;
-    if ((autoplay && autoplay->stuck()) || (script && script->failed())) status = 1;
-    if (!options_.screenshot.empty()) {
-        // Headless, the last frame is drawn only now: the world stands as that frame's Render phase saw it.
-        if (p.renderSchedule == engine::RenderSchedule::OnRequest && frames > 0) p.render->Render();
-        if (p.render->ok() && p.render->SaveScreenshot(options_.screenshot)) {
-            world.log().Info("Screenshot written to " + options_.screenshot);
-        } else {
-            std::fprintf(stderr, "pellara: cannot write the screenshot '%s'\n", options_.screenshot.c_str());
-            status = 1;
-        }
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start - away).count();
+    return result;
+}
+
+// Writes --screenshot; false (reported) when it cannot.
+bool Program::SaveScreenshot(int frames) {
+    Runtime& rt = *runtime_;
+    // Headless, the last frame is drawn only now: the world stands as that frame's Render phase saw it.
+    if (rt.renderSchedule == engine::RenderSchedule::OnRequest && frames > 0) rt.render->Render();
+    if (rt.render->ok() && rt.render->SaveScreenshot(options_.screenshot)) {
+        rt.world->log().Info("Screenshot written to " + options_.screenshot);
+        return true;
     }
-    autoplay.reset();
-    script.reset();
-    world.Quit();
-    p.prefs->Close();
-    std::printf("pellara: %d frames, %.4f ms per frame\n", frames, frames ? seconds * 1000.0 / frames : 0.0);
-    return status;
+    std::fprintf(stderr, "pellara: cannot write the screenshot '%s'\n", options_.screenshot.c_str());
+    return false;
 }
 
 } // namespace pellara_app

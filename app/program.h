@@ -2,6 +2,7 @@
 // The running program: builds the world with every engine module, the store and the assets, loads the level
 // scene and drives the frame loop until it is asked to stop.
 #include <memory>
+#include <string>
 
 #include "app/options.h"
 
@@ -30,11 +31,34 @@ public:
     engine::World& world();
 
 private:
+    struct Runtime;
+    struct FrameLoopResult {
+        int frames = 0;         // frames of the game, not counting those in the background
+        double seconds = 0;     // wall time of those frames
+        bool brokenData = false; // a data file was found broken
+    };
+
+    // The steps of Load(), in order.
+    bool CreateDataDir(const std::string& dataDir);
+    void ChooseHeadless();
+    void CreateWorld(const std::string& dataDir);
+    void OpenStore(const std::string& dataDir);
+    void OpenAssets(const std::string& assetsDir);
+    void StartPlatform(const std::string& dataDir);
+    void StartScreen();
+    bool StartModules(const std::string& assetsDir, const std::string& dataDir);
+    int LoadLevel(const std::string& assetsDir);
+    int StartPlayers();
+    bool DrawsNothing() const;
+
+    // The steps of Run() after Load().
+    FrameLoopResult RunFrames();
+    bool SaveScreenshot(int frames);
+
     bool BrokenData();
     int ListHands();
-    struct Parts;
     Options options_;
-    std::unique_ptr<Parts> parts_;
+    std::unique_ptr<Runtime> runtime_;
 };
 
 } // namespace pellara_app

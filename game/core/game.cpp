@@ -14,8 +14,6 @@
 #include "game/ui/menu_lose.h"
 #include "game/ui/menu_unlock.h"
 #include "game/ui/menu_win.h"
-#include "kit/hub/pl_manager.h"
-#include "kit/services/sound_manager.h"
 #include "util/scene_object_extensions.h"
 
 namespace Pellara {
@@ -35,7 +33,7 @@ const char* StateName(States state) {
 
 void Game::Start() {
     // The level's music loop plays for the whole run (the ads pause and resume it).
-    if (PLMANAGER && PLMANAGER->soundManager()) PLMANAGER->soundManager()->PlayMusic("Music");
+    PlayMusic("Music");
     if (menuLab) menuLab->Init();
     SetState(States::Home);
 }
@@ -44,7 +42,6 @@ void Game::SetState(States v) {
     if (v == _state) return;
     _state = v;
     for (auto& handler : onStateChange) handler(v);
-    Hubwork::PLManager* hub = PLMANAGER.Get();
     switch (v) {
     case States::Home:
         HideAllMenus();
@@ -61,20 +58,20 @@ void Game::SetState(States v) {
         break;
     case States::Playing:
         BuildMapNavMesh();
-        if (hub) hub->OnGameStarted(DATAMANAGER ? DATAMANAGER->GetLevel() : DataManager::DEFAULT_LEVEL);
+        ReportGameStarted(DATAMANAGER ? DATAMANAGER->GetLevel() : DataManager::DEFAULT_LEVEL);
         HideAllMenus();
         if (menuGame) menuGame->Display();
         break;
     case States::Lose:
-        if (hub) hub->OnGameFinished(false);
+        ReportGameFinished(false);
         HideAllMenus();
         if (menuLose) menuLose->Display();
         break;
     case States::Unlock:
     case States::Win:
         if (RESOURCESMANAGER) RESOURCESMANAGER->SetMapLast(nullptr);
-        if (hub && hub->soundManager()) hub->soundManager()->PlayEffect("Win", 1.0f, std::string(), 0.03f);
-        if (hub) hub->OnGameFinished(true);
+        PlayEffect("Win");
+        ReportGameFinished(true);
         if (DATAMANAGER) DATAMANAGER->NextLevel();
         HideAllMenus();
         if (v == States::Unlock) {

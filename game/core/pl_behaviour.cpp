@@ -4,12 +4,19 @@
 
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
+#include "engine/ui/text.h"
 #include "game/core/data_manager.h"
 #include "game/core/game.h"
 #include "game/core/resources_manager.h"
 #include "game/player/cam.h"
 #include "game/player/player.h"
+#include "kit/ads/ads_manager.h"
 #include "kit/hub/pl_manager.h"
+#include "kit/services/i18n_element.h"
+#include "kit/services/i18n_manager.h"
+#include "kit/services/setting_manager.h"
+#include "kit/services/sound_manager.h"
+#include "kit/services/vibration_manager.h"
 
 namespace Pellara {
 
@@ -108,6 +115,98 @@ engine::Routine PLBehaviour::WaitKeyboardDone() {
     while (_keyboard && _keyboard->active()) co_await engine::NextFrame();
     if (_keyboard && _keyboard->status() == engine::KeyboardStatus::Done && _keyboardAction)
         _keyboardAction(_keyboard->text());
+}
+
+// The door to the kit.
+
+namespace {
+Hubwork::SoundManager* Sound() {
+    Hubwork::PLManager* hub = PLBehaviour::PLMANAGER.Get();
+    return hub ? hub->soundManager() : nullptr;
+}
+
+Hubwork::AdsManager* Ads() {
+    Hubwork::PLManager* hub = PLBehaviour::PLMANAGER.Get();
+    return hub ? hub->adsManager() : nullptr;
+}
+} // namespace
+
+void PLBehaviour::PlayEffect(const std::string& soundName, float volume, const std::string& key, float delta) const {
+    if (Hubwork::SoundManager* sound = Sound()) sound->PlayEffect(soundName, volume, key, delta);
+}
+
+void PLBehaviour::PlayEffect(const std::string& soundName, float volume, float pitch, const std::string& key,
+                             float delta) const {
+    if (Hubwork::SoundManager* sound = Sound()) sound->PlayEffect(soundName, volume, pitch, key, delta);
+}
+
+void PLBehaviour::PlayEffectRandomPitch(const std::string& soundName, float minPitch, float maxPitch) const {
+    PlayEffect(soundName, 1.0f, world().random().Range(minPitch, maxPitch));
+}
+
+void PLBehaviour::PlayMusic(const std::string& musicName, float volume) const {
+    if (Hubwork::SoundManager* sound = Sound()) sound->PlayMusic(musicName, volume);
+}
+
+void PLBehaviour::SmartImpact(float impact, float delta, const std::string& key) const {
+    Hubwork::PLManager* hub = PLMANAGER.Get();
+    if (hub && hub->vibrationManager()) hub->vibrationManager()->SmartImpact(impact, delta, key);
+}
+
+bool PLBehaviour::ShowInterstitial(std::function<void()> action, float delay, bool ignoreDelay) const {
+    // The ads manager runs the continuation exactly once: after the ad, at once without one, or on a failed display.
+    if (Hubwork::AdsManager* ads = Ads()) return ads->ShowInterstitial(std::move(action), delay, ignoreDelay);
+    if (action) action();
+    return false;
+}
+
+bool PLBehaviour::ShowRewarded(std::function<void(bool)> action) const {
+    if (Hubwork::AdsManager* ads = Ads()) return ads->ShowRewarded(std::move(action));
+    if (action) action(false);
+    return false;
+}
+
+bool PLBehaviour::IsInterstitialOrRewardedVisible() const {
+    const Hubwork::AdsManager* ads = Ads();
+    return ads && ads->IsInterstitialOrRewardedVisible();
+}
+
+void PLBehaviour::ReportGameStarted(int level) const {
+    if (Hubwork::PLManager* hub = PLMANAGER.Get()) hub->OnGameStarted(level);
+}
+
+void PLBehaviour::ReportGameFinished(bool levelComplete) const {
+    if (Hubwork::PLManager* hub = PLMANAGER.Get()) hub->OnGameFinished(levelComplete);
+}
+
+void PLBehaviour::ShowSettings() const {
+    Hubwork::PLManager* hub = PLMANAGER.Get();
+    if (hub && hub->settingManager()) hub->settingManager()->Show();
+}
+
+std::string PLBehaviour::Translate(const std::string& key, const std::vector<std::string>& args) const {
+    Hubwork::PLManager* hub = PLMANAGER.Get();
+    Hubwork::I18nManager* i18n = hub ? hub->i18nManager() : nullptr;
+    return Hubwork::I18nElement::Format(i18n ? i18n->GetString(key) : key, args);
+}
+
+void PLBehaviour::ShowTranslation(engine::Text* label, const std::string& key) const {
+    if (!label) return;
+    if (auto* element = label->GetComponent<Hubwork::I18nElement>()) element->SetKey(key);
+    else label->SetText(Translate(key));
+}
+
+void PLBehaviour::ShowPattern(engine::Text* label, std::vector<std::string> args) const {
+    if (!label) return;
+    auto* element = label->GetComponent<Hubwork::I18nElement>();
+    if (!element) element = label->gameObject()->AddComponent<Hubwork::I18nElement>();
+    element->SetArguments(std::move(args));
+}
+
+void AMenu::GoHomeAfterInterstitial() const {
+    ShowInterstitial([] {
+        if (GAME) GAME->SetState(States::Home);
+    });
 }
 
 void AMenu::Display() { gameObject()->SetActive(true); }

@@ -2,17 +2,23 @@
 // PLBehaviour: base of every game component. It gives them the scene's six shared references (state machine,
 // progress, map resources, service hub, player, camera), found once by scanning the scene's root objects, and a
 // few small services: a delayed callback, screen-scale factors and the on-screen keyboard.
+//
+// It is also the game's one door to the service kit: sound, music, haptics, ads, the settings window and the
+// translations are reached through the protected calls below and no other way. Each call copes with a missing
+// hub or a missing manager (a scene without the kit plays silently and without ads), so no caller checks.
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/routine.h"
 #include "engine/input/screen_keyboard.h"
 
 namespace engine {
+class Text;
 class TypeRegistry;
-}
+} // namespace engine
 namespace Pellara::Hubwork {
 class PLManager;
 }
@@ -72,6 +78,46 @@ public:
                       const std::string& textPlaceholder = "", int characterLimit = 0);
 
 protected:
+    // Sound effects, as the kit's sound manager plays them: volume, pitch, pool key and re-trigger delta (seconds).
+    void PlayEffect(const std::string& soundName, float volume = 1, const std::string& key = "",
+                    float delta = 0.03f) const;
+    void PlayEffect(const std::string& soundName, float volume, float pitch, const std::string& key = "",
+                    float delta = 0.03f) const;
+    // A sound effect at volume 1 with a pitch drawn uniformly from [minPitch, maxPitch]. The pitch is drawn even
+    // without a sound manager, so runs with and without sound draw the same random numbers.
+    void PlayEffectRandomPitch(const std::string& soundName, float minPitch = 0.8f, float maxPitch = 1.2f) const;
+    // The music loop; volume before the player's stored music volume.
+    void PlayMusic(const std::string& musicName, float volume = 0.5f) const;
+    // A haptic impact whose preset follows `impact` in [0, 1] (light, medium, heavy), throttled per `key` for
+    // `delta` seconds of game time.
+    void SmartImpact(float impact, float delta = 0.03f, const std::string& key = "") const;
+
+    // Offers an interstitial and runs `action` exactly once: after the ad, or at once when none is shown (no kit
+    // either). True when an ad is on its way.
+    bool ShowInterstitial(std::function<void()> action, float delay = -1, bool ignoreDelay = false) const;
+    // Shows a rewarded ad; `action` runs at most once and receives true when the reward was earned, false at once
+    // without ads.
+    bool ShowRewarded(std::function<void(bool)> action) const;
+    // True while an interstitial or a rewarded ad is on screen.
+    bool IsInterstitialOrRewardedVisible() const;
+
+    // Tells the kit a level started (its number) / ended (won or lost), for its analytics and attribution.
+    void ReportGameStarted(int level) const;
+    void ReportGameFinished(bool levelComplete) const;
+
+    // Opens the kit's settings window.
+    void ShowSettings() const;
+    // The translation of `key` with {0}, {1}... replaced by `args`, in the kit's current language (the key itself
+    // without the kit).
+    std::string Translate(const std::string& key, const std::vector<std::string>& args = {}) const;
+    // Shows `key` translated on `label` and follows later language changes when the label carries a translation
+    // element; otherwise writes the current translation once. Nothing for a null label.
+    void ShowTranslation(engine::Text* label, const std::string& key) const;
+    // Shows the translated pattern of `label` (its authored text, "Level {0}") with {0}, {1}... replaced by
+    // `args`; the label follows every later language change. The pattern is the key of the label's translation
+    // element (one is added to a label that has none). Nothing for a null label.
+    void ShowPattern(engine::Text* label, std::vector<std::string> args) const;
+
     std::shared_ptr<engine::ScreenKeyboard> _keyboard;
     std::function<void(const std::string&)> _keyboardAction;
 
@@ -86,6 +132,10 @@ public:
     // Activates / deactivates the screen's own object.
     virtual void Display();
     virtual void Hide();
+
+protected:
+    // The way back to Home of every screen: an interstitial opportunity, then the state Home.
+    void GoHomeAfterInterstitial() const;
 };
 
 // A marker component with no behaviour of its own.

@@ -21,8 +21,6 @@
 #include "game/player/cam.h"
 #include "game/player/character.h"
 #include "game/player/player.h"
-#include "kit/hub/pl_manager.h"
-#include "kit/services/sound_manager.h"
 
 namespace Pellara {
 
@@ -143,7 +141,7 @@ void Enemy::OnTriggerStay(engine::Collider* other) {
 void Enemy::Die(std::shared_ptr<engine::Prefab> specialPuff) {
     // Several lethal contacts can reach the enemy within the step that kills it; only the first counts.
     if (_isDead) return;
-    PlayEffect("Punch" + std::to_string(world().random().Range(1, 4)));
+    PlayEffectRandomPitch("Punch" + std::to_string(world().random().Range(1, 4)));
     if (shield && _canAttack && shield->activeInHierarchy()) {
         LoseShield();
         return;
@@ -195,13 +193,7 @@ void Enemy::Stop() {
 }
 
 void Enemy::VoiceDeath() {
-    PlayEffect((isMan ? "DeathMan" : "DeathWoman") + std::to_string(world().random().Range(1, 11)));
-}
-
-void Enemy::PlayEffect(const std::string& name) {
-    // The pitch is drawn whether or not a sound manager exists, so runs with and without sound draw alike.
-    const float pitch = world().random().Range(0.8f, 1.2f);
-    if (PLMANAGER && PLMANAGER->soundManager()) PLMANAGER->soundManager()->PlayEffect(name, 1.0f, pitch, "", 0.03f);
+    PlayEffectRandomPitch((isMan ? "DeathMan" : "DeathWoman") + std::to_string(world().random().Range(1, 11)));
 }
 
 void Enemy::Attacked(float timer) {

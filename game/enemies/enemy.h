@@ -133,7 +133,6 @@ protected:
     void DropArmour(engine::GameObject* piece);
     void Stop();
     void VoiceDeath();
-    void PlayEffect(const std::string& name);
     // The "FxPuff" (or `prefab`) at `position` with the enemy's rotation under the map.
     engine::GameObject* SpawnPuff(const std::shared_ptr<engine::Prefab>& prefab, const engine::Vec3& position);
     // `prefab` as a child of the enemy, offset by (1, 1, 1) in the world, with the enemy's rotation.

@@ -8,8 +8,6 @@
 #include "game/level/map.h"
 #include "game/player/character.h"
 #include "game/player/player.h"
-#include "kit/hub/pl_manager.h"
-#include "kit/services/sound_manager.h"
 
 namespace Pellara {
 
@@ -49,10 +47,7 @@ void Projectile::OnTriggerEnter(engine::Collider* other) {
     if (passThrough || _exploded || !other) return;
     if (!other->CompareTag("Enemy") && !other->CompareTag("Block")) return;
     _exploded = true;
-    // The pitch is drawn whether or not a sound manager exists, so runs with and without sound draw alike.
-    const float pitch = world().random().Range(0.8f, 1.2f);
-    if (PLMANAGER && PLMANAGER->soundManager())
-        PLMANAGER->soundManager()->PlayEffect("FireExplode", 1.0f, pitch, "", 0.03f);
+    PlayEffectRandomPitch("FireExplode");
     if (fxImpact) {
         engine::InstantiateOptions opt;
         opt.parent = MapTransform();

@@ -7,8 +7,6 @@
 #include "game/core/game.h"
 #include "game/core/resources_manager.h"
 #include "game/player/player.h"
-#include "kit/hub/pl_manager.h"
-#include "kit/services/sound_manager.h"
 
 namespace Pellara {
 
@@ -37,11 +35,11 @@ void Box::Destroy() {
     // Two attacks can enter in the same physics step; the crate pays once.
     if (_broken) return;
     _broken = true;
-    PlayEffect("CrateBreak");
+    PlayEffectRandomPitch("CrateBreak");
     Spawn(RESOURCESMANAGER ? RESOURCESMANAGER->GetTemplate("FxPuff") : nullptr);
     if (_isCoinBox && elementToCreate) {
-        PlayEffect("Coins");
-        PlayEffect("Cash1");
+        PlayEffectRandomPitch("Coins");
+        PlayEffectRandomPitch("Cash1");
         Spawn(elementToCreate);
         const int coins = world().random().Range(MIN_COINS, MAX_COINS + 1);
         if (PLAYER) PLAYER->SetMoney(PLAYER->money() + coins);
@@ -57,12 +55,6 @@ void Box::Spawn(const std::shared_ptr<engine::Prefab>& prefab) {
     opt.position = transform()->position();
     opt.rotation = transform()->rotation();
     engine::Instantiate(world(), *prefab, opt);
-}
-
-void Box::PlayEffect(const std::string& name) {
-    // The pitch is drawn whether or not a sound manager exists, so runs with and without sound draw alike.
-    const float pitch = world().random().Range(0.8f, 1.2f);
-    if (PLMANAGER && PLMANAGER->soundManager()) PLMANAGER->soundManager()->PlayEffect(name, 1.0f, pitch, "", 0.03f);
 }
 
 } // namespace Pellara

@@ -41,7 +41,6 @@ public:
 
 private:
     void Spawn(const std::shared_ptr<engine::Prefab>& prefab);
-    void PlayEffect(const std::string& name);
 
     bool _isCoinBox = false;
     int _hp = 2;

@@ -7,8 +7,6 @@
 #include "game/level/map.h"
 #include "game/player/character.h"
 #include "game/player/player.h"
-#include "kit/hub/pl_manager.h"
-#include "kit/services/sound_manager.h"
 
 namespace Pellara {
 
@@ -33,8 +31,7 @@ void Step::ActivateEnemies() {
 }
 
 void Step::PlayStep() {
-    const float pitch = world().random().Range(1.0f, 1.2f);
-    if (PLMANAGER && PLMANAGER->soundManager()) PLMANAGER->soundManager()->PlayEffect("Jump", 1.0f, pitch, "", 0.03f);
+    PlayEffectRandomPitch("Jump", 1.0f, 1.2f);
     Player* player = PLAYER.Get();
     engine::Transform* start = startPos.Get();
     if (!player || !start) {

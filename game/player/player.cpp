@@ -14,8 +14,6 @@
 #include "game/core/game.h"
 #include "game/player/character.h"
 #include "game/ui/menu_lab.h"
-#include "kit/hub/pl_manager.h"
-#include "kit/services/sound_manager.h"
 #include "shared/store/a_data_manager.h"
 
 namespace Pellara {
@@ -122,12 +120,8 @@ void Player::Slow() {
 }
 
 void Player::Lose() {
-    if (Hubwork::PLManager* hub = PLMANAGER.Get(); hub && hub->soundManager()) {
-        Hubwork::SoundManager* sound = hub->soundManager();
-        const std::string punch = "Punch" + std::to_string(world().random().Range(1, 4));
-        sound->PlayEffect(punch, 1.0f, world().random().Range(0.8f, 1.2f), "", 0.03f);
-        sound->PlayEffect("Lose", 1.0f, std::string(), 0.03f);
-    }
+    PlayEffectRandomPitch("Punch" + std::to_string(world().random().Range(1, 4)));
+    PlayEffect("Lose");
     if (engine::Animator* a = _charanimator.Get()) {
         a->SetTrigger("Lose");
         a->SetBool("Walk", false);

@@ -22,8 +22,6 @@
 #include "game/powers/power_yeti.h"
 #include "game/powers/power_zombie.h"
 #include "game/ui/menu_game.h"
-#include "kit/hub/pl_manager.h"
-#include "kit/services/sound_manager.h"
 
 namespace Pellara {
 
@@ -67,12 +65,6 @@ void Power::PlayAttack(float mutationIndex, bool instantReset) {
     _animator->SetFloat("MutationIndex", mutationIndex);
     _animator->SetBool("InstantReset", instantReset);
     _animator->SetTrigger("Attack");
-}
-
-void Power::PlaySound(const std::string& name, float minPitch, float maxPitch) {
-    // Drawn even without a sound manager, so runs with and without sound draw alike.
-    const float pitch = world().random().Range(minPitch, maxPitch);
-    if (PLMANAGER && PLMANAGER->soundManager()) PLMANAGER->soundManager()->PlayEffect(name, 1.0f, pitch, "", 0.03f);
 }
 
 engine::Transform* Power::Trash() { return GAME ? GAME->trash() : nullptr; }

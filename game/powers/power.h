@@ -67,8 +67,6 @@ public:
 protected:
     // Sets the arm animator's "MutationIndex" and "InstantReset", then the trigger "Attack".
     void PlayAttack(float mutationIndex, bool instantReset);
-    // A game sound at volume 1 with a pitch uniform in [minPitch, maxPitch], key "" and delta 0.03.
-    void PlaySound(const std::string& name, float minPitch = 0.8f, float maxPitch = 1.2f);
     // A copy of `prefab` at a world pose under `parent`; null (logged) without a template.
     engine::GameObject* Spawn(const std::shared_ptr<engine::Prefab>& prefab, const engine::Vec3& position,
                               const engine::Quat& rotation, engine::Transform* parent);

@@ -29,7 +29,7 @@ void PowerCancer::Action(bool mode) {
 
 engine::Routine PowerCancer::ClawSounds() {
     for (int i = 0; i < CLAW_SOUNDS; ++i) {
-        PlaySound("CrabClaw");
+        PlayEffectRandomPitch("CrabClaw");
         co_await engine::WaitSeconds(CLAW_SOUND_INTERVAL);
     }
 }

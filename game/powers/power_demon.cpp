@@ -13,7 +13,7 @@ void PowerDemon::Action(bool mode) {
 }
 
 void PowerDemon::InvokeFire() {
-    PlaySound("Fireball");
+    PlayEffectRandomPitch("Fireball");
     _actualProjectile = Conjure(fireball, fireballPos.Get());
 }
 

@@ -4,7 +4,7 @@ namespace Pellara {
 
 void PowerGhost::Action(bool mode) {
     Power::Action(mode);
-    PlaySound("BlackHole", 0.9f, 1.1f);
+    PlayEffectRandomPitch("BlackHole", 0.9f, 1.1f);
     PlayAttack(5, true);
 }
 

@@ -12,7 +12,7 @@ void PowerGold::Action(bool mode) {
 }
 
 void PowerGold::AnimSnap() {
-    PlaySound("SnapTheFinger");
+    PlayEffectRandomPitch("SnapTheFinger");
     if (!fireballPos) return;
     const engine::Vec3 at = fireballPos->position();
     const engine::Quat rotation = fireballPos->rotation();

@@ -12,7 +12,7 @@
 namespace Pellara {
 
 void PowerKraken::Action(bool mode) {
-    InvokeCallback(LAUNCH_DELAY, [this] { PlaySound("Launch"); });
+    InvokeCallback(LAUNCH_DELAY, [this] { PlayEffectRandomPitch("Launch"); });
     Power::Action(mode);
     if (_prisoner) InvokeCallback(LAUNCH_DELAY, [this] { KillPrisoner(); });
     PlayAttack(0, false);
@@ -41,7 +41,7 @@ void PowerKraken::OnTriggerEnter(engine::Collider* other) {
     Enemy* enemy = target->GetComponent<Enemy>();
     if (!enemy || enemy->isDead()) return;
     _cought = true;
-    PlaySound("CreakStrangle");
+    PlayEffectRandomPitch("CreakStrangle");
     other->SetEnabled(false);
     target->transform()->SetParent(catchPos.Get());
     enemy->KrakenTrap();

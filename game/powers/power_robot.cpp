@@ -52,11 +52,11 @@ void PowerRobot::Action(bool mode) {
 
 void PowerRobot::AnimShoot() {
     if (fireballPos) Spawn(fireball, fireballPos->position(), fireballPos->rotation(), Trash());
-    PlaySound("ShootingBalls");
+    PlayEffectRandomPitch("ShootingBalls");
 }
 
 void PowerRobot::AnimPunchEffect() {
-    PlaySound("FirePunch");
+    PlayEffectRandomPitch("FirePunch");
     if (fireballPos) Spawn(punchEffect, fireballPos->position(), fireballPos->rotation(), Trash());
     if (CAM) CAM->CamShakeHeavy();
 }

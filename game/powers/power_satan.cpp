@@ -29,7 +29,7 @@ void PowerSatan::OnDisable() {
 }
 
 void PowerSatan::AnimSatan() {
-    PlaySound("VolcanoExplosion");
+    PlayEffectRandomPitch("VolcanoExplosion");
     if (PLAYER) {
         Character* character = PLAYER->character();
         const engine::Vec3 forward = character ? character->transform()->forward() : PLAYER->transform()->forward();

@@ -13,7 +13,7 @@ namespace Pellara {
 
 void PowerWerewolf::Action(bool mode) {
     Power::Action(mode);
-    PlaySound("Firehand");
+    PlayEffectRandomPitch("Firehand");
     auto* tweens = world().Service<engine::TweenSystem>();
     Character* character = PLAYER ? PLAYER->character() : nullptr;
     if (tweens && character) {

@@ -7,7 +7,7 @@ namespace Pellara {
 
 void PowerWitch::Action(bool mode) {
     Power::Action(mode);
-    PlaySound("MagicWitch");
+    PlayEffectRandomPitch("MagicWitch");
     PlayAttack(2, true);
     InvokeFire();
 }

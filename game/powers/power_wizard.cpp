@@ -26,7 +26,7 @@ void PowerWizard::Action(bool mode) {
 }
 
 void PowerWizard::AnimSlash(float angle) {
-    PlaySound("Woosh");
+    PlayEffectRandomPitch("Woosh");
     if (!fireballPos) return;
     const float a = transform()->lossyScale().x < 0 ? -angle : angle;
     Spawn(fireball, fireballPos->position(), engine::EulerToQuat(engine::Vec3(a, 90, 0)), Trash());

@@ -6,8 +6,8 @@ namespace Pellara {
 
 void PowerYeti::Action(bool mode) {
     Power::Action(mode);
-    PlaySound("ChargeIce");
-    InvokeCallback(WIND_DELAY, [this] { PlaySound("IceWind"); });
+    PlayEffectRandomPitch("ChargeIce");
+    InvokeCallback(WIND_DELAY, [this] { PlayEffectRandomPitch("IceWind"); });
     PlayAttack(10, true);
 }
 

@@ -12,7 +12,7 @@ void PowerZombie::Action(bool mode) {
 }
 
 void PowerZombie::AnimZombieHand() {
-    PlaySound("HandRelease");
+    PlayEffectRandomPitch("HandRelease");
     if (!handSpot) return;
     engine::GameObject* thrown = Spawn(RESOURCESMANAGER ? RESOURCESMANAGER->GetTemplate("ZombieHand") : nullptr,
                                        handSpot->position(), handSpot->rotation(), Trash());

@@ -25,13 +25,14 @@
 
 namespace Pellara {
 
-void RegisterPowerTypes(engine::TypeRegistry& registry) {
+namespace {
+// The power base, the relay of the arm's clip events to the powers, and the rest-scale helper.
+void RegisterPowerBase(engine::TypeRegistry& registry) {
     registry.Register<Power>("Power")
         .Base(registry.Find(typeid(PLBehaviour)))
         .Field("timeAction", &Power::_timeAction)
         .Method("Reset", &Power::Reset)
         .Method("ChangeSkin", &Power::ChangeSkin);
-    const engine::TypeInfo* power = registry.Find(typeid(Power));
     registry.Register<AnimationEvent>("AnimationEvent")
         .Base(registry.Find(typeid(PLBehaviour)))
         .Field("zombie", &AnimationEvent::zombie)
@@ -48,6 +49,10 @@ void RegisterPowerTypes(engine::TypeRegistry& registry) {
         .Method("Scratch", &AnimationEvent::Scratch)
         .Method("Ice", &AnimationEvent::Ice);
     registry.Register<RestScale>("RestScale").Base(registry.Find(typeid(PLBehaviour)));
+}
+
+// The twelve powers, one per hand.
+void RegisterEachPower(engine::TypeRegistry& registry, const engine::TypeInfo* power) {
     registry.Register<PowerKraken>("PowerKraken")
         .Base(power)
         .Field("catchPos", &PowerKraken::catchPos)
@@ -115,6 +120,12 @@ void RegisterPowerTypes(engine::TypeRegistry& registry) {
         .Field("tipHand", &PowerZombie::tipHand)
         .Field("baseHand", &PowerZombie::baseHand)
         .Method("AnimZombieHand", &PowerZombie::AnimZombieHand);
+}
+} // namespace
+
+void RegisterPowerTypes(engine::TypeRegistry& registry) {
+    RegisterPowerBase(registry);
+    RegisterEachPower(registry, registry.Find(typeid(Power)));
 }
 
 } // namespace Pellara

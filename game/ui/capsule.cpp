@@ -9,7 +9,7 @@
 #include "engine/ui/text.h"
 #include "game/core/data_manager.h"
 #include "game/core/resources_manager.h"
-#include "game/ui/menu_services.h"
+#include "game/ui/set_shown.h"
 #include "shared/store/a_data_manager.h"
 
 namespace Pellara {

@@ -9,7 +9,7 @@
 #include "game/player/arm.h"
 #include "game/player/character.h"
 #include "game/player/player.h"
-#include "game/ui/menu_services.h"
+#include "game/ui/set_shown.h"
 
 namespace Pellara {
 
@@ -31,7 +31,7 @@ void MenuGame::OnEnable() {
 void MenuGame::Start() {
     engine::Ref<MenuGame> self(this);
     if (bBack) bBack->onClick.AddListener([self] {
-        if (self) GoHomeAfterInterstitial();
+        if (self) self->GoHomeAfterInterstitial();
     });
     auto arm = [](bool right) -> Arm* {
         Character* c = PLAYER ? PLAYER->character() : nullptr;

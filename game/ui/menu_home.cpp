@@ -7,7 +7,7 @@
 #include "game/core/game.h"
 #include "game/level/map.h"
 #include "game/player/player.h"
-#include "game/ui/menu_services.h"
+#include "game/ui/set_shown.h"
 #include "kit/services/pl_rate_popup.h"
 
 namespace Pellara {
@@ -30,8 +30,10 @@ void MenuHome::Start() {
     if (bPlay) bPlay->onClick.AddListener([] {
         if (GAME) GAME->SetState(States::Lab);
     });
-    if (bSetting) bSetting->onClick.AddListener([] { ShowSettings(); });
     engine::Ref<MenuHome> self(this);
+    if (bSetting) bSetting->onClick.AddListener([self] {
+        if (self) self->ShowSettings();
+    });
     if (ratePopup) ratePopup->onComplete.Add([self](bool ok) {
         if (self) self->OnRatePopupComplete(ok);
     });

@@ -21,8 +21,7 @@
 #include "game/powers/power.h"
 #include "game/ui/capsule.h"
 #include "game/ui/menu_game.h"
-#include "game/ui/menu_services.h"
-#include "kit/services/i18n_element.h"
+#include "game/ui/set_shown.h"
 #include "shared/store/a_data_manager.h"
 
 namespace Pellara {
@@ -140,7 +139,7 @@ int MenuLab::capsuleCount() const { return capsulesParent ? capsulesParent->chil
 
 void MenuLab::NextCapsule() {
     if (_posValue >= _posValueMax) return;
-    PlayMenuSound(world(), "SelectCapsule");
+    PlayEffectRandomPitch("SelectCapsule");
     if (Character* c = TheCharacter()) c->ChoiceMoveRight();
     _capsuleSelected = GetCapsule(++_posValue);
     LockButtons(0.275f);
@@ -150,7 +149,7 @@ void MenuLab::NextCapsule() {
 
 void MenuLab::PreviousCapsule() {
     if (_posValue <= 0) return;
-    PlayMenuSound(world(), "SelectCapsule");
+    PlayEffectRandomPitch("SelectCapsule");
     if (Character* c = TheCharacter()) c->ChoiceMoveLeft();
     _capsuleSelected = GetCapsule(--_posValue);
     LockButtons(0.275f);
@@ -199,7 +198,7 @@ void MenuLab::Choice(Capsule* capsule) {
     Character* c = TheCharacter();
     if (!capsule || !c || !_capsuleSelected) return;
     capsule->Invoke("Chosen", 0.6f);
-    PlayMenuSound(world(), "SelectChoose");
+    PlayEffectRandomPitch("SelectChoose");
     const int id = _capsuleSelected->ID;
     if (c->armRReady()) {
         c->ActionChoiceArmL(id);
@@ -225,7 +224,7 @@ void MenuLab::LabEnd() {
 void MenuLab::UnlockWithAd() {
     engine::Ref<MenuLab> self(this);
     engine::Ref<Capsule> capsule(GetCapsule(_posValue));
-    RewardedOpportunity([self, capsule](bool rewarded) {
+    ShowRewarded([self, capsule](bool rewarded) {
         if (!rewarded || !self || !capsule) return;
         SetShown(capsule->iAd.Get(), false);
         self->Choice(capsule.Get());
@@ -251,13 +250,13 @@ void MenuLab::PreviousHands() {
 }
 
 void MenuLab::ResetChoices() {
-    PlayMenuSound(world(), "SelectResetHand");
+    PlayEffectRandomPitch("SelectResetHand");
     Reset();
 }
 
 void MenuLab::PlayPressed() {
     engine::Ref<MenuLab> self(this);
-    InterstitialOpportunity([self] {
+    ShowInterstitial([self] {
         if (self) self->Play();
     });
 }
@@ -301,7 +300,7 @@ void MenuLab::SetSkinButton() {
 }
 
 void MenuLab::SkinPressed() {
-    PlayMenuSound(world(), "SelectSkin");
+    PlayEffectRandomPitch("SelectSkin");
     Capsule* c = GetCapsule(_posValue);
     if (!c) return;
     if (isSkinUnlocked(_posValue)) {
@@ -313,7 +312,7 @@ void MenuLab::SkinPressed() {
         if (PLAYER->money() < c->skinPrice) {
             engine::Ref<MenuLab> self(this);
             const int position = _posValue;
-            RewardedOpportunity([self, position](bool rewarded) {
+            ShowRewarded([self, position](bool rewarded) {
                 if (rewarded && self && self->_posValue == position) self->UnlockSkin();
             });
         } else {
@@ -377,8 +376,7 @@ void MenuLab::SetSkinButtonTouchable(bool touchable) {
 void MenuLab::ShowCapsuleInfo() {
     const Capsule* c = _capsuleSelected.Get();
     if (tCapsuleName && c) {
-        if (auto* element = tCapsuleName->GetComponent<Hubwork::I18nElement>()) element->SetKey(c->handName);
-        else tCapsuleName->SetText(Translate(c->handName));
+        ShowTranslation(tCapsuleName.Get(), c->handName);
     }
     const bool locked = c && CompletedLevels() < c->unlockLevel;
     SetShown(tCapsuleLock.Get(), locked);

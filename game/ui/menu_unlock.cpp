@@ -14,7 +14,7 @@
 #include "game/core/resources_manager.h"
 #include "game/ui/capsule.h"
 #include "game/ui/menu_lab.h"
-#include "game/ui/menu_services.h"
+#include "game/ui/set_shown.h"
 
 namespace Pellara {
 
@@ -83,12 +83,12 @@ void MenuUnlock::HideNextBt() {
 void MenuUnlock::Start() {
     engine::Ref<MenuUnlock> self(this);
     if (bNext) bNext->onClick.AddListener([self] {
-        if (self) GoHomeAfterInterstitial();
+        if (self) self->GoHomeAfterInterstitial();
     });
 }
 
 void MenuUnlock::Update() {
-    if (!tFill || !iFill || IsAdOnScreen()) return;
+    if (!tFill || !iFill || IsInterstitialOrRewardedVisible()) return;
     tFill->SetText(std::to_string(static_cast<int>(iFill->fillAmount() * 100.0f)) + "%");
 }
 

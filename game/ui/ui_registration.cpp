@@ -15,9 +15,9 @@
 
 namespace Pellara {
 
-void RegisterGameUiTypes(engine::TypeRegistry& registry) {
-    const engine::TypeInfo* menu = registry.Find(typeid(AMenu));
-    const engine::TypeInfo* behaviour = registry.Find(typeid(PLBehaviour));
+namespace {
+// The screens of the game states other than the lab.
+void RegisterStateScreens(engine::TypeRegistry& registry, const engine::TypeInfo* menu) {
     registry.Register<MenuHome>("MenuHome")
         .Base(menu)
         .Field("bPlay", &MenuHome::bPlay)
@@ -41,6 +41,18 @@ void RegisterGameUiTypes(engine::TypeRegistry& registry) {
     registry.Register<MenuLose>("MenuLose").Base(menu).Field("bRetry", &MenuLose::bRetry);
     registry.Register<MenuWin>("MenuWin").Base(menu).Field("bNext", &MenuWin::bNext);
 
+    registry.Register<MenuUnlock>("MenuUnlock")
+        .Base(menu)
+        .Field("iFill", &MenuUnlock::iFill)
+        .Field("tFill", &MenuUnlock::tFill)
+        .Field("bNext", &MenuUnlock::bNext)
+        .Field("icon", &MenuUnlock::icon)
+        .Field("percent", &MenuUnlock::percent)
+        .Method("HideNextBt", &MenuUnlock::HideNextBt);
+}
+
+// The lab screen and the capsules of its room.
+void RegisterLab(engine::TypeRegistry& registry, const engine::TypeInfo* menu, const engine::TypeInfo* behaviour) {
     registry.Register<MenuLab>("MenuLab")
         .Base(menu)
         .Field("bPlay", &MenuLab::bPlay)
@@ -72,15 +84,6 @@ void RegisterGameUiTypes(engine::TypeRegistry& registry) {
         .Method("UnlockSkin", &MenuLab::UnlockSkin)
         .Method("Play", &MenuLab::Play);
 
-    registry.Register<MenuUnlock>("MenuUnlock")
-        .Base(menu)
-        .Field("iFill", &MenuUnlock::iFill)
-        .Field("tFill", &MenuUnlock::tFill)
-        .Field("bNext", &MenuUnlock::bNext)
-        .Field("icon", &MenuUnlock::icon)
-        .Field("percent", &MenuUnlock::percent)
-        .Method("HideNextBt", &MenuUnlock::HideNextBt);
-
     registry.Register<Capsule>("Capsule")
         .Base(behaviour)
         .Field("ID", &Capsule::ID)
@@ -96,6 +99,13 @@ void RegisterGameUiTypes(engine::TypeRegistry& registry) {
         .Field("hole", &Capsule::hole)
         .Method("Chosen", &Capsule::Chosen)
         .Method("SetSkinColor", &Capsule::SetSkinColor);
+}
+} // namespace
+
+void RegisterGameUiTypes(engine::TypeRegistry& registry) {
+    const engine::TypeInfo* menu = registry.Find(typeid(AMenu));
+    RegisterStateScreens(registry, menu);
+    RegisterLab(registry, menu, registry.Find(typeid(PLBehaviour)));
 }
 
 } // namespace Pellara

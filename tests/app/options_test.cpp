@@ -29,7 +29,7 @@ TEST(Options, TesterOptionsForTheAutoplayPlayer) {
                            "--level-deadline", "45"});
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.options.levelDeadline, 45);
-    EXPECT_EQ(ParseOptions({"--autoplay", "1"}).options.levelDeadline, 600) << "ten minutes unless told";
+    EXPECT_EQ(ParseOptions({"--autoplay", "1"}).options.levelDeadline, std::nullopt) << "the player's own default";
     EXPECT_EQ(r.options.level, 7);
     EXPECT_EQ(r.options.hands, (std::vector<std::string>{"Kraken", "3"})) << "names are checked against the data";
     EXPECT_TRUE(r.options.noAim);

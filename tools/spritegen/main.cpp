@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     }
     std::stringstream text;
     text << in.rdbuf();
-    std::vector<Pellara::Spritegen::SpriteSpec> sprites;
+    std::vector<Pellara::Spritegen::SpriteSheetEntry> sprites;
     std::string error;
     if (!Pellara::Spritegen::ParseSheet(text.str(), sprites, error)) {
         std::cerr << argv[1] << ": " << error << "\n";

@@ -79,7 +79,7 @@ struct Layer {
 };
 
 // The icons are drawn in a 100 x 100 box (y down) scaled to the sprite.
-std::vector<Layer> Layers(const SpriteSpec& s) {
+std::vector<Layer> Layers(const SpriteSheetEntry& s) {
     const float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
     const float k = std::min(w, h) / 100.0f;
     const float ox = (w - 100 * k) / 2, oy = (h - 100 * k) / 2;
@@ -160,7 +160,7 @@ void Over(float* dst, const Rgba& c, float coverage) {
 
 } // namespace
 
-bool ParseSheet(const std::string& text, std::vector<SpriteSpec>& out, std::string& error) {
+bool ParseSheet(const std::string& text, std::vector<SpriteSheetEntry>& out, std::string& error) {
     const json j = json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object() || !j.contains("sprites") || !j["sprites"].is_array()) {
         error = "expected {\"sprites\": [...]}";
@@ -171,7 +171,7 @@ bool ParseSheet(const std::string& text, std::vector<SpriteSpec>& out, std::stri
     for (size_t i = 0; i < j["sprites"].size(); ++i) {
         const json& e = j["sprites"][i];
         const std::string where = "/sprites/" + std::to_string(i);
-        SpriteSpec s;
+        SpriteSheetEntry s;
         if (!e.is_object() || !e.contains("file") || !e["file"].is_string() || !e.contains("shape") || !e["shape"].is_string()) {
             error = where + ": needs \"file\" and \"shape\"";
             return false;
@@ -203,31 +203,31 @@ bool ParseSheet(const std::string& text, std::vector<SpriteSpec>& out, std::stri
     return true;
 }
 
-std::vector<uint8_t> Paint(const SpriteSpec& spec) {
-    const std::vector<Layer> layers = Layers(spec);
-    std::vector<uint8_t> pixels(static_cast<size_t>(spec.width) * static_cast<size_t>(spec.height) * 4, 0);
+std::vector<uint8_t> Paint(const SpriteSheetEntry& sprite) {
+    const std::vector<Layer> layers = Layers(sprite);
+    std::vector<uint8_t> pixels(static_cast<size_t>(sprite.width) * static_cast<size_t>(sprite.height) * 4, 0);
     // Supersampled 4 x 4 per pixel; the outline is the first layer's shape grown by outlineWidth.
     constexpr int kSamples = 4;
-    for (int y = 0; y < spec.height; ++y)
-        for (int x = 0; x < spec.width; ++x) {
+    for (int y = 0; y < sprite.height; ++y)
+        for (int x = 0; x < sprite.width; ++x) {
             float acc[4] = {0, 0, 0, 0};
             for (int sy = 0; sy < kSamples; ++sy)
                 for (int sx = 0; sx < kSamples; ++sx) {
                     const float px = static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / kSamples;
                     const float py = static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / kSamples;
                     float c[4] = {0, 0, 0, 0};
-                    if (spec.outlineWidth > 0 && !layers.empty()) {
+                    if (sprite.outlineWidth > 0 && !layers.empty()) {
                         float d = 1e9f;
                         for (const Layer& l : layers) d = std::min(d, l.d(px, py));
-                        Over(c, spec.outline, Coverage(d * kSamples));
+                        Over(c, sprite.outline, Coverage(d * kSamples));
                     }
                     for (size_t i = 0; i < layers.size(); ++i) {
-                        const float inset = i == 0 && spec.outlineWidth > 0 ? spec.outlineWidth : 0;
+                        const float inset = i == 0 && sprite.outlineWidth > 0 ? sprite.outlineWidth : 0;
                         Over(c, layers[i].color, Coverage((layers[i].d(px, py) + inset) * kSamples));
                     }
                     for (int i = 0; i < 4; ++i) acc[i] += i < 3 ? c[i] * c[3] : c[3];
                 }
-            const size_t o = (static_cast<size_t>(y) * static_cast<size_t>(spec.width) + static_cast<size_t>(x)) * 4;
+            const size_t o = (static_cast<size_t>(y) * static_cast<size_t>(sprite.width) + static_cast<size_t>(x)) * 4;
             const float n = kSamples * kSamples;
             const float alpha = acc[3] / n;
             for (int i = 0; i < 3; ++i)

@@ -13,7 +13,8 @@ struct Rgba {
     uint8_t r = 255, g = 255, b = 255, a = 255;
 };
 
-struct SpriteSpec {
+// One sprite of a sheet: the file it is written to, what is drawn and in which colours.
+struct SpriteSheetEntry {
     std::string file;  // output path under the sprites folder, without ".png"
     std::string shape; // roundrect, circle, coin, back, lock, ad, play, star, cross, switchon, switchoff, hand
     int width = 64, height = 64;
@@ -25,8 +26,8 @@ struct SpriteSpec {
 };
 
 // Parses a sheet; false with `error` naming the entry at fault.
-bool ParseSheet(const std::string& json, std::vector<SpriteSpec>& out, std::string& error);
+bool ParseSheet(const std::string& json, std::vector<SpriteSheetEntry>& out, std::string& error);
 // Paints one sprite: width * height RGBA pixels, top row first.
-std::vector<uint8_t> Paint(const SpriteSpec& spec);
+std::vector<uint8_t> Paint(const SpriteSheetEntry& sprite);
 
 } // namespace Pellara::Spritegen

@@ -8,7 +8,13 @@
 #include "game/core/resources_manager.h"
 #include "game/player/cam.h"
 #include "game/player/player.h"
+#include "engine/sdk/haptics.h"
+#include "kit/hub/pl_config.h"
+#include "kit/hub/pl_data_manager.h"
 #include "kit/hub/pl_manager.h"
+#include "kit/services/services_registration.h"
+#include "kit/services/vibration_manager.h"
+#include "tests/support/game_world.h"
 
 using namespace engine;
 using namespace Pellara;
@@ -19,13 +25,29 @@ namespace {
 class Probe : public PLBehaviour {
 public:
     ScreenKeyboard* keyboard() const { return _keyboard.get(); }
+    using PLBehaviour::IsInterstitialOrRewardedVisible;
+    using PLBehaviour::PlayEffect;
+    using PLBehaviour::PlayEffectRandomPitch;
+    using PLBehaviour::PlayMusic;
+    using PLBehaviour::ReportGameFinished;
+    using PLBehaviour::ReportGameStarted;
+    using PLBehaviour::ShowInterstitial;
+    using PLBehaviour::ShowRewarded;
+    using PLBehaviour::ShowSettings;
+    using PLBehaviour::ShowTranslation;
+    using PLBehaviour::SmartImpact;
+    using PLBehaviour::Translate;
 };
 
-struct WiringTest : ::testing::Test {
-    World world;
-    WiringTest() {
-        RegisterGameCoreTypes(world.registry());
-        Hubwork::RegisterHubTypes(world.registry());
+// Records the presets that reach the haptics port.
+struct RecordingHaptics final : Haptics {
+    std::vector<HapticPreset> presets;
+    void PlayPreset(HapticPreset preset) override { presets.push_back(preset); }
+    void PlayConstant(float, float, float) override { presets.push_back(HapticPreset::None); }
+};
+
+struct WiringTest : ::testing::Test, test_support::TestWorld {
+    WiringTest() : TestWorld(test_support::GameSettings()) {
         world.registry().Register<Probe>("Probe").Base(world.registry().Find(typeid(PLBehaviour)));
     }
     template <class T> T* Make(const std::string& name, Transform* parent = nullptr) {
@@ -135,16 +157,14 @@ TEST_F(WiringTest, OnDestroyNotQuittingOnlyDuringPlay) {
 }
 
 TEST_F(WiringTest, ScreenScaleAgainstTheReferenceResolution) {
-    Platform platform(PlatformSettings{});
-    world.SetService<Platform>(&platform);
-    platform.SetScreenSize(1080, 2340);
+    platform->SetScreenSize(1080, 2340);
     Probe* p = Make<Probe>("Probe");
     EXPECT_NEAR(p->ScreenScaleH(), 0.8705f, 1e-4);
     EXPECT_NEAR(p->ScreenScaleW(), 1080.0f / 1248.0f, 1e-6);
 }
 
 TEST_F(WiringTest, KeyboardActionGetsTheTextOnlyWhenDone) {
-    InputSystem input(world);
+    input = std::make_unique<InputSystem>(world);
     Probe* p = Make<Probe>("Probe");
     world.Frame();
     std::string got = "-";
@@ -164,4 +184,61 @@ TEST_F(WiringTest, KeyboardActionGetsTheTextOnlyWhenDone) {
     world.Frame();
     world.Frame();
     EXPECT_EQ(got, "-");
+}
+
+TEST_F(WiringTest, KitDoorWithoutAHubRunsEachContinuationOnceAndStillDrawsThePitch) {
+    Probe* p = Make<Probe>("Probe");
+    ASSERT_EQ(p->plManager(), nullptr);
+    int interstitials = 0;
+    EXPECT_FALSE(p->ShowInterstitial([&] { ++interstitials; }));
+    EXPECT_EQ(interstitials, 1);
+    std::vector<bool> rewards;
+    EXPECT_FALSE(p->ShowRewarded([&](bool earned) { rewards.push_back(earned); }));
+    EXPECT_EQ(rewards, std::vector<bool>{false});
+    EXPECT_FALSE(p->IsInterstitialOrRewardedVisible());
+    EXPECT_EQ(p->Translate("Level {0}", {"3"}), "Level 3");
+
+    // Without sound the pitch is drawn all the same, so a run without the kit draws like one with it.
+    world.random().Seed(7);
+    p->PlayEffectRandomPitch("Jump", 1.0f, 1.2f);
+    const float next = world.random().Range(0.0f, 1.0f);
+    world.random().Seed(7);
+    world.random().Range(1.0f, 1.2f);
+    EXPECT_EQ(world.random().Range(0.0f, 1.0f), next);
+
+    // The rest does nothing, and nothing fails.
+    p->PlayEffect("Win");
+    p->PlayEffect("Win", 1.0f, 1.1f);
+    p->PlayMusic("Music");
+    p->SmartImpact(0.5f);
+    p->ShowSettings();
+    p->ShowTranslation(nullptr, "Key");
+    p->ReportGameStarted(1);
+    p->ReportGameFinished(true);
+}
+
+TEST_F(WiringTest, KitDoorHapticsFollowTheImpactStrength) {
+    RecordingHaptics haptics;
+    world.SetService<Haptics>(&haptics);
+    Hubwork::RegisterServicesTypes(world.registry());
+    world.BeginCreateBatch();
+    GameObject* hubObject = world.CreateGameObject("PLManager");
+    auto* hub = hubObject->AddComponent<Hubwork::PLManager>();
+    hub->plConfig = std::make_shared<Hubwork::PLConfig>();
+    hub->plConfig->Vibration = true;
+    hubObject->AddComponent<Hubwork::PLDataManager>();
+    hubObject->AddComponent<Hubwork::VibrationManager>();
+    world.EndCreateBatch();
+    world.Frame();
+    Probe* p = Make<Probe>("Probe");
+    ASSERT_EQ(p->plManager(), hub);
+
+    p->SmartImpact(0.9f, 0.03f, "a");
+    p->SmartImpact(0.5f, 0.03f, "b");
+    p->SmartImpact(0.1f, 0.03f, "c");
+    const std::vector<HapticPreset> strongToWeak{HapticPreset::HeavyImpact, HapticPreset::MediumImpact,
+                                                 HapticPreset::LightImpact};
+    EXPECT_EQ(haptics.presets, strongToWeak);
+    p->SmartImpact(0.9f, 0.03f, "a");
+    EXPECT_EQ(haptics.presets.size(), 3u) << "the same key within its delta is throttled";
 }

@@ -22,10 +22,10 @@ struct EnemyScene : LevelScene {
         floor->transform()->SetLocalScale(Vec3(40, 1, 40));
         floor->AddComponent<BoxCollider>();
         game->SetState(States::Playing); // builds the hidden copy's navmesh, replaced here by the floor's
-        nav.BuildNavMesh(floor);
+        nav->BuildNavMesh(floor);
     }
     Enemy* FromTemplate(const std::string& name, Vec3 at) {
-        auto prefab = db.Load<Prefab>("Prefabs/Enemies/" + name);
+        auto prefab = assets->Load<Prefab>("Prefabs/Enemies/" + name);
         InstantiateOptions opt;
         opt.hasPose = true;
         opt.position = at;
