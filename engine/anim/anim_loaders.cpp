@@ -82,13 +82,70 @@ bool ReadRotationKeys(Reader& r, const json& arr, const std::string& p, std::vec
     return true;
 }
 
+bool ReadCurve(Reader& r, const json& c, const std::string& cp, ClipCurve& curve) {
+    if (!c.is_object()) return r.Fail(cp, "expected a curve object");
+    if (const json* path = r.Member(c, "path")) {
+        if (!path->is_string()) return r.Fail(cp + "/path", "expected a child path text");
+        curve.path = path->get<std::string>();
+    }
+    if (const json* k = r.Member(c, "position"); k && !ReadVectorKeys(r, *k, cp + "/position", curve.position))
+        return false;
+    if (const json* k = r.Member(c, "rotation"); k && !ReadRotationKeys(r, *k, cp + "/rotation", curve.rotation))
+        return false;
+    if (const json* k = r.Member(c, "scale"); k && !ReadVectorKeys(r, *k, cp + "/scale", curve.scale)) return false;
+    return true;
+}
+
+// {"time": seconds, "function": name} with at most one argument: "float", "int" or "text".
+bool ReadEvent(Reader& r, const json& e, const std::string& ep, ClipEvent& ev) {
+    if (!e.is_object() || !e.contains("time") || !e.contains("function") || !e["function"].is_string() ||
+        e["function"].get<std::string>().empty())
+        return r.Fail(ep, "expected {\"time\": seconds, \"function\": name}");
+    if (!r.Number(e["time"], ep + "/time", ev.time)) return false;
+    if (ev.time < 0) return r.Fail(ep + "/time", "an event time cannot be negative");
+    ev.function = e["function"].get<std::string>();
+    if (const json* f = r.Member(e, "float")) {
+        float v;
+        if (!r.Number(*f, ep + "/float", v)) return false;
+        ev.argument = v;
+    } else if (const json* n = r.Member(e, "int")) {
+        int whole = 0;
+        if (!n->is_number_integer() || !JsonToInt(*n, whole))
+            return r.Fail(ep + "/int", "expected a whole number within the int range");
+        ev.argument = whole;
+    } else if (const json* t = r.Member(e, "text")) {
+        if (!t->is_string()) return r.Fail(ep + "/text", "expected a text");
+        ev.argument = t->get<std::string>();
+    }
+    return true;
+}
+
+// The clip's length: the "length" given, else its last key or event.
+bool ReadClipLength(Reader& r, const json& j, const std::string& p, AnimationClip& clip) {
+    float lastTime = 0;
+    for (const ClipCurve& curve : clip.curves) {
+        for (const auto& key : curve.position) lastTime = std::max(lastTime, key.time);
+        for (const auto& key : curve.rotation) lastTime = std::max(lastTime, key.time);
+        for (const auto& key : curve.scale) lastTime = std::max(lastTime, key.time);
+    }
+    for (const ClipEvent& ev : clip.events) lastTime = std::max(lastTime, ev.time);
+    clip.length = lastTime;
+    if (const json* len = r.Member(j, "length")) {
+        if (!r.Number(*len, p + "/length", clip.length)) return false;
+        if (clip.length < 0) return r.Fail(p + "/length", "a clip length cannot be negative");
+    }
+    for (const ClipEvent& ev : clip.events)
+        if (ev.time > clip.length)
+            return r.Fail(p + "/events", "event \"" + ev.function + "\" lies after the clip's length");
+    return true;
+}
+
 std::shared_ptr<AnimationClip> ReadClipJson(Reader& r, const json& j, const std::string& p) {
     if (!j.is_object()) {
         r.Fail(p, "expected a clip object");
         return nullptr;
     }
     auto clip = std::make_shared<AnimationClip>();
-    float lastTime = 0;
     if (const json* loop = r.Member(j, "loop")) {
         if (!loop->is_boolean()) {
             r.Fail(p + "/loop", "expected true or false");
@@ -102,29 +159,8 @@ std::shared_ptr<AnimationClip> ReadClipJson(Reader& r, const json& j, const std:
             return nullptr;
         }
         for (size_t i = 0; i < curves->size(); ++i) {
-            const std::string cp = p + "/curves/" + std::to_string(i);
-            const json& c = (*curves)[i];
-            if (!c.is_object()) {
-                r.Fail(cp, "expected a curve object");
-                return nullptr;
-            }
             ClipCurve curve;
-            if (const json* path = r.Member(c, "path")) {
-                if (!path->is_string()) {
-                    r.Fail(cp + "/path", "expected a child path text");
-                    return nullptr;
-                }
-                curve.path = path->get<std::string>();
-            }
-            if (const json* k = r.Member(c, "position"); k && !ReadVectorKeys(r, *k, cp + "/position", curve.position))
-                return nullptr;
-            if (const json* k = r.Member(c, "rotation"); k && !ReadRotationKeys(r, *k, cp + "/rotation", curve.rotation))
-                return nullptr;
-            if (const json* k = r.Member(c, "scale"); k && !ReadVectorKeys(r, *k, cp + "/scale", curve.scale))
-                return nullptr;
-            for (const auto& key : curve.position) lastTime = std::max(lastTime, key.time);
-            for (const auto& key : curve.rotation) lastTime = std::max(lastTime, key.time);
-            for (const auto& key : curve.scale) lastTime = std::max(lastTime, key.time);
+            if (!ReadCurve(r, (*curves)[i], p + "/curves/" + std::to_string(i), curve)) return nullptr;
             clip->curves.push_back(std::move(curve));
         }
     }
@@ -134,57 +170,14 @@ std::shared_ptr<AnimationClip> ReadClipJson(Reader& r, const json& j, const std:
             return nullptr;
         }
         for (size_t i = 0; i < events->size(); ++i) {
-            const std::string ep = p + "/events/" + std::to_string(i);
-            const json& e = (*events)[i];
-            if (!e.is_object() || !e.contains("time") || !e.contains("function") || !e["function"].is_string() ||
-                e["function"].get<std::string>().empty()) {
-                r.Fail(ep, "expected {\"time\": seconds, \"function\": name}");
-                return nullptr;
-            }
             ClipEvent ev;
-            if (!r.Number(e["time"], ep + "/time", ev.time)) return nullptr;
-            if (ev.time < 0) {
-                r.Fail(ep + "/time", "an event time cannot be negative");
-                return nullptr;
-            }
-            ev.function = e["function"].get<std::string>();
-            if (const json* f = r.Member(e, "float")) {
-                float v;
-                if (!r.Number(*f, ep + "/float", v)) return nullptr;
-                ev.argument = v;
-            } else if (const json* n = r.Member(e, "int")) {
-                int whole = 0;
-                if (!n->is_number_integer() || !JsonToInt(*n, whole)) {
-                    r.Fail(ep + "/int", "expected a whole number within the int range");
-                    return nullptr;
-                }
-                ev.argument = whole;
-            } else if (const json* t = r.Member(e, "text")) {
-                if (!t->is_string()) {
-                    r.Fail(ep + "/text", "expected a text");
-                    return nullptr;
-                }
-                ev.argument = t->get<std::string>();
-            }
-            lastTime = std::max(lastTime, ev.time);
+            if (!ReadEvent(r, (*events)[i], p + "/events/" + std::to_string(i), ev)) return nullptr;
             clip->events.push_back(std::move(ev));
         }
         std::stable_sort(clip->events.begin(), clip->events.end(),
                          [](const ClipEvent& a, const ClipEvent& b) { return a.time < b.time; });
     }
-    clip->length = lastTime;
-    if (const json* len = r.Member(j, "length")) {
-        if (!r.Number(*len, p + "/length", clip->length)) return nullptr;
-        if (clip->length < 0) {
-            r.Fail(p + "/length", "a clip length cannot be negative");
-            return nullptr;
-        }
-    }
-    for (const ClipEvent& ev : clip->events)
-        if (ev.time > clip->length) {
-            r.Fail(p + "/events", "event \"" + ev.function + "\" lies after the clip's length");
-            return nullptr;
-        }
+    if (!ReadClipLength(r, j, p, *clip)) return nullptr;
     return clip;
 }
 
@@ -258,121 +251,116 @@ std::shared_ptr<AnimationClip> ReadAnimationClip(const std::string& text, AnimLo
     return ReadClipJson(r, j, "");
 }
 
+namespace {
+
+bool ReadParameter(Reader& r, const json& pj, const std::string& pp, const AnimatorController& c,
+                   AnimParameter& param) {
+    if (!pj.is_object() || !pj.contains("name") || !pj["name"].is_string() || !pj.contains("type") ||
+        !pj["type"].is_string())
+        return r.Fail(pp, "expected {\"name\": text, \"type\": float|int|bool|trigger}");
+    param.name = pj["name"].get<std::string>();
+    const std::string type = pj["type"].get<std::string>();
+    if (type == "float") param.type = AnimParamType::Float;
+    else if (type == "int") param.type = AnimParamType::Int;
+    else if (type == "bool") param.type = AnimParamType::Bool;
+    else if (type == "trigger") param.type = AnimParamType::Trigger;
+    else return r.Fail(pp + "/type", "unknown parameter type \"" + type + "\"");
+    if (c.FindParameter(param.name) >= 0)
+        return r.Fail(pp + "/name", "parameter \"" + param.name + "\" is declared twice");
+    if (const json* d = r.Member(pj, "default")) {
+        if (d->is_boolean()) param.defaultValue = d->get<bool>() ? 1.0f : 0.0f;
+        else if (!r.Number(*d, pp + "/default", param.defaultValue)) return false;
+        if (param.type == AnimParamType::Int) param.defaultValue = static_cast<float>(static_cast<int>(param.defaultValue));
+    }
+    return true;
+}
+
+bool ReadParameters(Reader& r, const json& j, AnimatorController& c) {
+    const json* params = r.Member(j, "parameters");
+    if (!params) return true;
+    if (!params->is_array()) return r.Fail("/parameters", "expected an array of parameters");
+    for (size_t i = 0; i < params->size(); ++i) {
+        AnimParameter param;
+        if (!ReadParameter(r, (*params)[i], "/parameters/" + std::to_string(i), c, param)) return false;
+        c.parameters.push_back(std::move(param));
+    }
+    return true;
+}
+
+// Every state's name first, unique, so that transitions can name states declared after them.
+bool ReadStateNames(Reader& r, const json& states, std::vector<std::string>& names) {
+    for (size_t i = 0; i < states.size(); ++i) {
+        const json& sj = states[i];
+        if (!sj.is_object() || !sj.contains("name") || !sj["name"].is_string())
+            return r.Fail("/states/" + std::to_string(i), "expected a state with a \"name\"");
+        const std::string name = sj["name"].get<std::string>();
+        if (std::find(names.begin(), names.end(), name) != names.end())
+            return r.Fail("/states/" + std::to_string(i) + "/name", "state \"" + name + "\" is declared twice");
+        names.push_back(name);
+    }
+    return true;
+}
+
+// A state's clip (a path the resolver loads, or a clip written in place) and speed.
+bool ReadState(Reader& r, const json& sj, const std::string& sp, const ClipResolver& clips, AnimState& state) {
+    if (const json* clip = r.Member(sj, "clip")) {
+        if (clip->is_string()) {
+            const std::string path = clip->get<std::string>();
+            state.clip = clips ? clips(path) : nullptr;
+            if (!state.clip) return r.Fail(sp + "/clip", "clip \"" + path + "\" could not be loaded");
+        } else {
+            state.clip = ReadClipJson(r, *clip, sp + "/clip");
+            if (!state.clip) return false;
+        }
+    }
+    if (const json* s = r.Member(sj, "speed")) {
+        if (!r.Number(*s, sp + "/speed", state.speed)) return false;
+        if (state.speed < 0) return r.Fail(sp + "/speed", "a state speed cannot be negative");
+    }
+    return true;
+}
+
+bool ReadTransitionList(Reader& r, const json* list, const std::string& p, const AnimatorController& c,
+                        const std::vector<std::string>& names, std::vector<AnimTransition>& out) {
+    if (!list) return true;
+    if (!list->is_array()) return r.Fail(p, "expected an array of transitions");
+    for (size_t k = 0; k < list->size(); ++k) {
+        AnimTransition tr;
+        if (!ReadTransition(r, (*list)[k], p + "/" + std::to_string(k), c, names, tr)) return false;
+        out.push_back(std::move(tr));
+    }
+    return true;
+}
+
+} // namespace
+
 std::shared_ptr<AnimatorController> ReadAnimatorController(const std::string& text, const ClipResolver& clips,
                                                            AnimLoadError& error) {
     Reader r{error};
     json j;
     if (!ParseText(r, text, j)) return nullptr;
     auto c = std::make_shared<AnimatorController>();
-    if (const json* params = r.Member(j, "parameters")) {
-        if (!params->is_array()) {
-            r.Fail("/parameters", "expected an array of parameters");
-            return nullptr;
-        }
-        for (size_t i = 0; i < params->size(); ++i) {
-            const std::string pp = "/parameters/" + std::to_string(i);
-            const json& pj = (*params)[i];
-            if (!pj.is_object() || !pj.contains("name") || !pj["name"].is_string() || !pj.contains("type") ||
-                !pj["type"].is_string()) {
-                r.Fail(pp, "expected {\"name\": text, \"type\": float|int|bool|trigger}");
-                return nullptr;
-            }
-            AnimParameter param;
-            param.name = pj["name"].get<std::string>();
-            const std::string type = pj["type"].get<std::string>();
-            if (type == "float") param.type = AnimParamType::Float;
-            else if (type == "int") param.type = AnimParamType::Int;
-            else if (type == "bool") param.type = AnimParamType::Bool;
-            else if (type == "trigger") param.type = AnimParamType::Trigger;
-            else {
-                r.Fail(pp + "/type", "unknown parameter type \"" + type + "\"");
-                return nullptr;
-            }
-            if (c->FindParameter(param.name) >= 0) {
-                r.Fail(pp + "/name", "parameter \"" + param.name + "\" is declared twice");
-                return nullptr;
-            }
-            if (const json* d = r.Member(pj, "default")) {
-                if (d->is_boolean()) param.defaultValue = d->get<bool>() ? 1.0f : 0.0f;
-                else if (!r.Number(*d, pp + "/default", param.defaultValue)) return nullptr;
-                if (param.type == AnimParamType::Int) param.defaultValue = static_cast<float>(static_cast<int>(param.defaultValue));
-            }
-            c->parameters.push_back(std::move(param));
-        }
-    }
+    if (!ReadParameters(r, j, *c)) return nullptr;
     const json* states = r.Member(j, "states");
     if (!states || !states->is_array() || states->empty()) {
         r.Fail("/states", "expected a non-empty array of states");
         return nullptr;
     }
     std::vector<std::string> names;
+    if (!ReadStateNames(r, *states, names)) return nullptr;
     for (size_t i = 0; i < states->size(); ++i) {
-        const json& sj = (*states)[i];
-        if (!sj.is_object() || !sj.contains("name") || !sj["name"].is_string()) {
-            r.Fail("/states/" + std::to_string(i), "expected a state with a \"name\"");
-            return nullptr;
-        }
-        const std::string name = sj["name"].get<std::string>();
-        if (std::find(names.begin(), names.end(), name) != names.end()) {
-            r.Fail("/states/" + std::to_string(i) + "/name", "state \"" + name + "\" is declared twice");
-            return nullptr;
-        }
-        names.push_back(name);
-    }
-    for (size_t i = 0; i < states->size(); ++i) {
-        const std::string sp = "/states/" + std::to_string(i);
-        const json& sj = (*states)[i];
         AnimState state;
         state.name = names[i];
-        if (const json* clip = r.Member(sj, "clip")) {
-            if (clip->is_string()) {
-                const std::string path = clip->get<std::string>();
-                state.clip = clips ? clips(path) : nullptr;
-                if (!state.clip) {
-                    r.Fail(sp + "/clip", "clip \"" + path + "\" could not be loaded");
-                    return nullptr;
-                }
-            } else {
-                state.clip = ReadClipJson(r, *clip, sp + "/clip");
-                if (!state.clip) return nullptr;
-            }
-        }
-        if (const json* s = r.Member(sj, "speed")) {
-            if (!r.Number(*s, sp + "/speed", state.speed)) return nullptr;
-            if (state.speed < 0) {
-                r.Fail(sp + "/speed", "a state speed cannot be negative");
-                return nullptr;
-            }
-        }
+        if (!ReadState(r, (*states)[i], "/states/" + std::to_string(i), clips, state)) return nullptr;
         c->states.push_back(std::move(state));
     }
     // Transitions once every state exists, so that they can name later states.
     for (size_t i = 0; i < states->size(); ++i) {
-        const std::string sp = "/states/" + std::to_string(i);
-        if (const json* trs = r.Member((*states)[i], "transitions")) {
-            if (!trs->is_array()) {
-                r.Fail(sp + "/transitions", "expected an array of transitions");
-                return nullptr;
-            }
-            for (size_t k = 0; k < trs->size(); ++k) {
-                AnimTransition tr;
-                if (!ReadTransition(r, (*trs)[k], sp + "/transitions/" + std::to_string(k), *c, names, tr))
-                    return nullptr;
-                c->states[i].transitions.push_back(std::move(tr));
-            }
-        }
-    }
-    if (const json* any = r.Member(j, "anyState")) {
-        if (!any->is_array()) {
-            r.Fail("/anyState", "expected an array of transitions");
+        const std::string sp = "/states/" + std::to_string(i) + "/transitions";
+        if (!ReadTransitionList(r, r.Member((*states)[i], "transitions"), sp, *c, names, c->states[i].transitions))
             return nullptr;
-        }
-        for (size_t k = 0; k < any->size(); ++k) {
-            AnimTransition tr;
-            if (!ReadTransition(r, (*any)[k], "/anyState/" + std::to_string(k), *c, names, tr)) return nullptr;
-            c->anyState.push_back(std::move(tr));
-        }
     }
+    if (!ReadTransitionList(r, r.Member(j, "anyState"), "/anyState", *c, names, c->anyState)) return nullptr;
     if (const json* d = r.Member(j, "defaultState")) {
         if (!d->is_string() || c->FindState(d->get<std::string>()) < 0) {
             r.Fail("/defaultState", "expected the name of a state");

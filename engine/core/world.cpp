@@ -8,7 +8,12 @@
 
 namespace engine {
 
-bool World::RunsBefore(const LifeEntry& a, const LifeEntry& b) { return std::pair{a.rank, a.seq} < std::pair{b.rank, b.seq}; }
+namespace {
+// Lifecycle order: rank, then creation.
+template <class Entry> bool RunsBefore(const Entry& a, const Entry& b) {
+    return std::pair{a.rank, a.seq} < std::pair{b.rank, b.seq};
+}
+} // namespace
 
 struct World::DelayedDestroy {
     Ref<Object> target;
@@ -28,8 +33,8 @@ World::World(WorldSettings settings) : scheduler_(time_, log_, registry_) {
     registry_.Register<Transform>("Transform");
     for (TickList& list : lists_) list.entries.reserve(1024);
     pendingList_.reserve(256);
-    startQueue_.reserve(256);
-    startRun_.reserve(256);
+    startQueue_.reserve(kStartQueueCapacity);
+    startRun_.reserve(kStartQueueCapacity);
 }
 
 World::~World() {
@@ -216,13 +221,6 @@ void World::CollectSubtree(GameObject& go, std::vector<GameObject*>& out) const 
 
 void World::RemoveFromLifecycle(Component& c) {
     batch_.erase(std::remove(batch_.begin(), batch_.end(), &c), batch_.end());
-    if (c.startQueued_) {
-        // Its place stays (with its key) so a Start pass under way keeps its order; the entry reads as gone.
-        for (std::vector<LifeEntry>* queue : {&startQueue_, &startRun_})
-            for (LifeEntry& e : *queue)
-                if (e.component == &c) e.component = nullptr;
-        c.startQueued_ = false;
-    }
     if (!c.listed_) return;
     c.listed_ = false;
     auto pending = std::find(pendingList_.begin(), pendingList_.end(), &c);
@@ -399,7 +397,7 @@ void World::MergePending() {
     pendingList_.clear();
     for (int i = 0; i < kTickListCount; ++i) {
         if (!added[i]) continue;
-        std::sort(lists_[i].entries.begin(), lists_[i].entries.end(), RunsBefore);
+        std::sort(lists_[i].entries.begin(), lists_[i].entries.end(), RunsBefore<LifeEntry>);
     }
 }
 
@@ -415,7 +413,12 @@ void World::RunFixedUpdate() {
 void World::QueueStart(Component& c) {
     if (c.startQueued_) return;
     c.startQueued_ = true;
-    startQueue_.push_back({&c, c.rank_, c.seq_});
+    // Frames that never come (objects made and destroyed between two frames) must not grow the queue for ever.
+    if (startRun_.empty() && startQueue_.size() >= startQueueCompactAt_) {
+        std::erase_if(startQueue_, [](const StartEntry& e) { return !e.component; });
+        startQueueCompactAt_ = std::max<size_t>(kStartQueueCapacity, 2 * startQueue_.size());
+    }
+    startQueue_.push_back({Ref<Component>(&c), c.rank_, c.seq_});
 }
 
 // Starts, in (rank, creation) order, the components that got OnEnable before this pass and are still startable.
@@ -425,24 +428,24 @@ void World::RunStart() {
     MergePending();
     if (startQueue_.empty()) return;
     startRun_.swap(startQueue_);
-    std::sort(startRun_.begin(), startRun_.end(), RunsBefore);
+    std::sort(startRun_.begin(), startRun_.end(), RunsBefore<StartEntry>);
     const uint64_t createdDuringPass = nextSeq_;
     size_t judged = 0; // entries of startQueue_ already left for the next frame
     for (size_t i = 0; i < startRun_.size(); ++i) {
-        const LifeEntry at = startRun_[i];
-        Component* c = at.component;
+        Component* c = startRun_[i].component.Get();
         if (!c) continue;
         c->startQueued_ = false;
         if (c->started_ || !c->awoken_ || !c->enabled_ || !c->owner_->activeInHierarchy()) continue;
+        const StartEntry at{{}, startRun_[i].rank, startRun_[i].seq};
         c->started_ = true;
         c->Start();
         // Adopt what this Start made startable further along the order.
         for (size_t j = judged; j < startQueue_.size();) {
-            const LifeEntry e = startQueue_[j];
+            const StartEntry& e = startQueue_[j];
             if (e.component && e.seq < createdDuringPass && RunsBefore(at, e)) {
-                startRun_.insert(std::upper_bound(startRun_.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                                  startRun_.end(), e, RunsBefore),
-                                 e);
+                auto place = std::upper_bound(startRun_.begin() + static_cast<std::ptrdiff_t>(i) + 1, startRun_.end(),
+                                              e, RunsBefore<StartEntry>);
+                startRun_.insert(place, std::move(startQueue_[j]));
                 startQueue_.erase(startQueue_.begin() + static_cast<std::ptrdiff_t>(j));
             } else {
                 ++j;

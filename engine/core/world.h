@@ -162,7 +162,6 @@ private:
         int rank;
         uint64_t seq;
     };
-    static bool RunsBefore(const LifeEntry& a, const LifeEntry& b); // by (rank, creation order)
     // For each per-frame callback, the components whose class overrides it, by (rank, creation order), so a
     // frame visits only components that have work.
     struct TickList {
@@ -172,9 +171,17 @@ private:
     enum TickListIndex { kFixedUpdaters, kUpdaters, kLateUpdaters, kTickListCount };
     TickList lists_[kTickListCount];
     std::vector<Component*> pendingList_; // created since the last merge, with a tick
-    // Components that got OnEnable before their Start: the next Start pass looks at these only.
-    std::vector<LifeEntry> startQueue_;
-    std::vector<LifeEntry> startRun_; // the pass under way
+    // Components that got OnEnable before their Start: the next Start pass looks at these only. Handles, so a
+    // component destroyed before its Start just reads as gone.
+    struct StartEntry {
+        Ref<Component> component;
+        int rank;
+        uint64_t seq;
+    };
+    static constexpr size_t kStartQueueCapacity = 256;
+    std::vector<StartEntry> startQueue_;
+    std::vector<StartEntry> startRun_; // the pass under way
+    size_t startQueueCompactAt_ = kStartQueueCapacity;
     uint64_t nextSeq_ = 1;
     int batchDepth_ = 0;
     std::vector<Component*> batch_;

@@ -63,9 +63,11 @@ std::string Number(double v) {
     return s.str();
 }
 
-// "(0, 100]", "[0, 64]".
+// "(0, 100]", "[0, 64]". Built by appending: GCC 12 warns on a sum starting with a literal at -O2.
 std::string Range(double min, double max, bool minExclusive) {
-    return (minExclusive ? "(" : "[") + Number(min) + ", " + Number(max) + "]";
+    std::string out(minExclusive ? "(" : "[");
+    out.append(Number(min)).append(", ").append(Number(max)).append("]");
+    return out;
 }
 
 } // namespace

@@ -139,24 +139,31 @@ struct LayoutResult {
     float widest = 0;
 };
 
-// Lays out `runs` at `sizeScale` x their sizes into a box of `box` pixels.
-LayoutResult LayoutRuns(FontLibrary& fonts, const std::vector<TextRun>& runs, const Color& base, float sizeScale,
-                        float pixelScale, Vec2 box, bool wrap, TextAnchor alignment, float lineSpacing,
-                        const TextRun& baseStyle, bool measureOnly) {
+// The scale of one layout: runs' sizes times `sizeScale` (best fit), in pixels at `pixelScale` per unit.
+struct LayoutScale {
+    float sizeScale;
+    float pixelScale;
+    float Pixels(const TextRun& r) const { return r.size * sizeScale * pixelScale; }
+};
+
+// Every code point of the runs with its advance, kerned against the one before when they share a style.
+std::vector<Char> ShapeChars(FontLibrary& fonts, const std::vector<TextRun>& runs, const LayoutScale& scale) {
     std::vector<Char> chars;
     for (const TextRun& r : runs)
         for (size_t i = 0; i < r.text.size();) chars.push_back({DecodeUtf8(r.text, i), &r});
-    auto px = [&](const TextRun& r) { return r.size * sizeScale * pixelScale; };
     for (size_t i = 0; i < chars.size(); ++i) {
         Char& c = chars[i];
         if (c.cp == '\n') continue;
-        c.advance = fonts.GetGlyph(c.run->bold, c.cp, px(*c.run)).advance;
+        c.advance = fonts.GetGlyph(c.run->bold, c.cp, scale.Pixels(*c.run)).advance;
         if (i > 0 && chars[i - 1].run->bold == c.run->bold && chars[i - 1].run->size == c.run->size)
-            c.advance += fonts.Kerning(c.run->bold, chars[i - 1].cp, c.cp, px(*c.run));
+            c.advance += fonts.Kerning(c.run->bold, chars[i - 1].cp, c.cp, scale.Pixels(*c.run));
     }
+    return chars;
+}
 
+// Lines at each newline and, past `limit` pixels, at the last space (or mid-word when a word fills the line).
+std::vector<Line> BreakLines(const std::vector<Char>& chars, float limit) {
     std::vector<Line> lines;
-    const float limit = wrap ? box.x + 0.01f : std::numeric_limits<float>::max();
     size_t start = 0;
     float x = 0;
     size_t lastSpace = SIZE_MAX;
@@ -180,8 +187,13 @@ LayoutResult LayoutRuns(FontLibrary& fonts, const std::vector<TextRun>& runs, co
         if (c.cp == ' ') lastSpace = i;
         x += c.advance;
     }
+    return lines;
+}
 
-    LayoutResult out;
+// Each line's width (trailing spaces left out), ascent and height (an empty line takes the base style's); the
+// block's size.
+void MeasureLines(FontLibrary& fonts, const std::vector<Char>& chars, std::vector<Line>& lines,
+                  const LayoutScale& scale, float lineSpacing, const TextRun& baseStyle, LayoutResult& out) {
     float total = 0;
     for (Line& l : lines) {
         size_t e = l.end;
@@ -189,12 +201,12 @@ LayoutResult LayoutRuns(FontLibrary& fonts, const std::vector<TextRun>& runs, co
         for (size_t k = l.begin; k < e; ++k) l.width += chars[k].advance;
         float asc = 0, height = 0;
         if (l.begin == l.end) {
-            const FontMetrics m = fonts.Metrics(baseStyle.bold, px(baseStyle));
+            const FontMetrics m = fonts.Metrics(baseStyle.bold, scale.Pixels(baseStyle));
             asc = m.ascent;
             height = m.lineHeight;
         }
         for (size_t k = l.begin; k < l.end; ++k) {
-            const FontMetrics m = fonts.Metrics(chars[k].run->bold, px(*chars[k].run));
+            const FontMetrics m = fonts.Metrics(chars[k].run->bold, scale.Pixels(*chars[k].run));
             asc = std::max(asc, m.ascent);
             height = std::max(height, m.lineHeight);
         }
@@ -204,19 +216,23 @@ LayoutResult LayoutRuns(FontLibrary& fonts, const std::vector<TextRun>& runs, co
         out.widest = std::max(out.widest, l.width);
     }
     out.size = {out.widest, total};
-    if (measureOnly) return out;
+}
 
+// The glyph quads of every line, aligned in the box.
+void PlaceGlyphs(FontLibrary& fonts, const std::vector<Char>& chars, const std::vector<Line>& lines,
+                 const LayoutScale& scale, const Color& base, Vec2 box, TextAnchor alignment, LayoutResult& out) {
+    const float total = out.size.y;
     const int a = static_cast<int>(alignment);
     const int row = a / 3, col = a % 3;
     float top = row == 0 ? box.y : row == 1 ? (box.y + total) * 0.5f : total;
-    const float invScale = 1.0f / pixelScale;
+    const float invScale = 1.0f / scale.pixelScale;
     for (const Line& l : lines) {
         const float baseline = top - l.ascent;
         float pen = col == 0 ? 0 : col == 1 ? (box.x - l.width) * 0.5f : box.x - l.width;
         for (size_t k = l.begin; k < l.end; ++k) {
             const Char& c = chars[k];
             pen += c.advance;
-            const Glyph& g = fonts.GetGlyph(c.run->bold, c.cp, px(*c.run));
+            const Glyph& g = fonts.GetGlyph(c.run->bold, c.cp, scale.Pixels(*c.run));
             if (!g.hasBitmap) continue;
             // The kerning moved the pen before this glyph, the advance after it.
             const float gx = pen - g.advance + g.offset.x;
@@ -231,6 +247,18 @@ LayoutResult LayoutRuns(FontLibrary& fonts, const std::vector<TextRun>& runs, co
         }
         top -= l.lineHeight;
     }
+}
+
+// Lays out `runs` at `sizeScale` x their sizes into a box of `box` pixels.
+LayoutResult LayoutRuns(FontLibrary& fonts, const std::vector<TextRun>& runs, const Color& base, float sizeScale,
+                        float pixelScale, Vec2 box, bool wrap, TextAnchor alignment, float lineSpacing,
+                        const TextRun& baseStyle, bool measureOnly) {
+    const LayoutScale scale{sizeScale, pixelScale};
+    const std::vector<Char> chars = ShapeChars(fonts, runs, scale);
+    std::vector<Line> lines = BreakLines(chars, wrap ? box.x + 0.01f : std::numeric_limits<float>::max());
+    LayoutResult out;
+    MeasureLines(fonts, chars, lines, scale, lineSpacing, baseStyle, out);
+    if (!measureOnly) PlaceGlyphs(fonts, chars, lines, scale, base, box, alignment, out);
     return out;
 }
 

@@ -23,7 +23,13 @@ float StoredVolume(std::string_view key) {
     const float v = ADataManager::GetFloat(key, 1.0f);
     return std::isnan(v) ? 1.0f : std::clamp(v, 0.0f, 1.0f);
 }
+std::function<int()>& ClockOverride() {
+    static std::function<int()> unixSeconds;
+    return unixSeconds;
+}
 } // namespace
+
+void PLDataManager::SetClockOverride(std::function<int()> unixSeconds) { ClockOverride() = std::move(unixSeconds); }
 
 void PLDataManager::Awake() {
     if (PLManager* hub = plManager()) hub->SetDataManager(this);
@@ -31,6 +37,7 @@ void PLDataManager::Awake() {
 }
 
 int PLDataManager::GetTimestamp() const {
+    if (ClockOverride()) return ClockOverride()();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::system_clock::now().time_since_epoch());
     return static_cast<int>(ms.count() / 1000);

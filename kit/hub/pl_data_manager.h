@@ -3,6 +3,7 @@
 // timestamp, and the attribution milestone events sent once per installation. Everything is stored through
 // ADataManager, so every key below is physically stored with the suffix "1". Rank -15.
 #include <array>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -42,8 +43,10 @@ public:
     // Creation step: registers as the hub's dataManager, then stamps the first run ("TIMESTAMP", never rewritten).
     void Awake() override;
 
-    // Current Unix time in whole seconds.
+    // Current Unix time in whole seconds: the system clock's, or the override's while one is set.
     int GetTimestamp() const;
+    // Replaces the system clock for the stamps (tests); null puts the system clock back.
+    static void SetClockOverride(std::function<int()> unixSeconds);
     // Seconds since the first run.
     int GetDiffTimestamp() const;
 

@@ -4,6 +4,7 @@
 #include "tests/support/local_http_server.h"
 #include "engine/core/log.h"
 #include "engine/prefs/player_prefs.h"
+#include "tests/support/temp_dir.h"
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +18,6 @@
 #include <optional>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -47,13 +47,6 @@ int RunProgram(const std::string& args, std::string* output = nullptr) {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-std::string TempDir() {
-    std::random_device rd;
-    auto dir = std::filesystem::temp_directory_path() / ("pellara-e2e-" + std::to_string(rd()));
-    std::filesystem::create_directories(dir);
-    return dir.string();
-}
-
 bool IsUuidV4(const std::string& s) {
     static const std::regex re("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
     return std::regex_match(s, re);
@@ -63,7 +56,8 @@ bool IsUuidV4(const std::string& s) {
 
 TEST(KitEndToEnd, SessionDocumentReachesTheGamesApiAtQuit) {
     Receiver api;
-    const std::string dir = TempDir();
+    const test_support::TempDir folder("pellara-e2e");
+    const std::string dir = folder.str();
     const std::string base = "--headless --frames 180 --seed 7 --data-dir " + dir + " --api-base http://127.0.0.1:" +
                              std::to_string(api.port());
     std::string out;
@@ -94,41 +88,41 @@ TEST(KitEndToEnd, SessionDocumentReachesTheGamesApiAtQuit) {
     const auto second = nlohmann::json::parse(got[1].body);
     EXPECT_EQ(first["device_key"], second["device_key"]) << "the device key is stable";
     EXPECT_NE(first["session"]["key"], second["session"]["key"]);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(KitEndToEnd, APlayedLevelIsReportedWithItsStartAndItsEnd) {
     Receiver api;
-    const std::string dir = TempDir();
+    const test_support::TempDir folder("pellara-e2e");
+    const std::string dir = folder.str();
     std::string out;
     ASSERT_EQ(RunProgram("--headless --autoplay 1 --seed 3 --data-dir " + dir + " --api-base http://127.0.0.1:" +
                              std::to_string(api.port()),
                          &out),
               0)
         << out;
-    const bool won = out.find("autoplay: level 1 won") != std::string::npos;
-    ASSERT_TRUE(won || out.find("autoplay: level 1 lost") != std::string::npos) << out;
+    // The seed decides the level: with seed 3 the built-in player wins it.
+    ASSERT_NE(out.find("autoplay: level 1 won"), std::string::npos) << out;
     const auto got = api.Requests();
     ASSERT_EQ(got.size(), 1u);
     const nlohmann::json session = nlohmann::json::parse(got[0].body)["session"];
     const nlohmann::json& levels = session["levelsData"];
     EXPECT_EQ(levels["nb_start"], 1);
-    EXPECT_EQ(levels["nb_win"], won ? 1 : 0);
-    EXPECT_EQ(levels["nb_lose"], won ? 0 : 1);
+    EXPECT_EQ(levels["nb_win"], 1);
+    EXPECT_EQ(levels["nb_lose"], 0);
     ASSERT_EQ(levels["levels"].size(), 2u);
     EXPECT_EQ(levels["levels"][0]["status"], "START");
     EXPECT_EQ(levels["levels"][0]["level"], 1);
-    EXPECT_EQ(levels["levels"][1]["status"], won ? "WIN" : "LOSE");
+    EXPECT_EQ(levels["levels"][1]["status"], "WIN");
     EXPECT_EQ(levels["levels"][1]["data"], "{}");
     EXPECT_GT(levels["levels"][1]["playtime"].get<int>(), 1000) << "the level lasted seconds";
     ASSERT_EQ(session["games"].size(), 1u);
-    EXPECT_EQ(session["games"][0]["status"], won ? "WIN" : "LOSE");
-    std::filesystem::remove_all(dir);
+    EXPECT_EQ(session["games"][0]["status"], "WIN");
 }
 
 TEST(KitEndToEnd, GoingToTheBackgroundEndsTheSessionAndReturningStartsANewOne) {
     Receiver api;
-    const std::string dir = TempDir();
+    const test_support::TempDir folder("pellara-e2e");
+    const std::string dir = folder.str();
     test_support::ProgramProcess program({"--headless", "--autoplay", "1", "--seed", "3", "--data-dir", dir,
                                           "--api-base", "http://127.0.0.1:" + std::to_string(api.port())},
                                          dir + "/output.txt");
@@ -154,7 +148,6 @@ TEST(KitEndToEnd, GoingToTheBackgroundEndsTheSessionAndReturningStartsANewOne) {
     const auto second = nlohmann::json::parse(got[1].body)["session"];
     EXPECT_NE(first["key"], second["key"]) << "the return opened a new session";
     EXPECT_GT(first["playtime"].get<double>(), 0);
-    std::filesystem::remove_all(dir);
 }
 
 namespace {
@@ -170,14 +163,16 @@ std::vector<std::string> LinesStartingWith(const std::string& text, const std::s
 TEST(KitEndToEnd, TheBackgroundPausesALevelAndTheReturnResumesItWhereItStopped) {
     Receiver api;
     const std::string url = "http://127.0.0.1:" + std::to_string(api.port());
-    const std::string quietDir = TempDir();
+    const test_support::TempDir quietFolder("pellara-e2e");
+    const std::string quietDir = quietFolder.str();
     // The same level played without a break, for comparison.
     auto uninterrupted = std::async(std::launch::async, [&] {
         std::string out;
         RunProgram("--headless --autoplay 1 --seed 3 --data-dir " + quietDir + " --api-base " + url + "/quiet", &out);
         return out;
     });
-    const std::string dir = TempDir();
+    const test_support::TempDir folder("pellara-e2e");
+    const std::string dir = folder.str();
     test_support::ProgramProcess program(
         {"--headless", "--autoplay", "1", "--seed", "3", "--data-dir", dir, "--api-base", url}, dir + "/output.txt");
     ASSERT_TRUE(program.started());
@@ -218,13 +213,12 @@ TEST(KitEndToEnd, TheBackgroundPausesALevelAndTheReturnResumesItWhereItStopped) 
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[0]["status"], "UNPAUSE");
     EXPECT_TRUE(after[1]["status"] == "WIN" || after[1]["status"] == "LOSE") << after;
-    std::filesystem::remove_all(dir);
-    std::filesystem::remove_all(quietDir);
 }
 
 TEST(KitEndToEnd, ClosedPortStillEndsCleanlyAndFast) {
     const int port = test_support::ClosedPort();
-    const std::string dir = TempDir();
+    const test_support::TempDir folder("pellara-e2e");
+    const std::string dir = folder.str();
     const auto start = std::chrono::steady_clock::now();
     std::string out;
     const int status = RunProgram("--headless --frames 60 --data-dir " + dir + " --api-base http://127.0.0.1:" +
@@ -234,7 +228,6 @@ TEST(KitEndToEnd, ClosedPortStillEndsCleanlyAndFast) {
     EXPECT_EQ(status, 0) << out;
     EXPECT_LT(seconds, 20.0) << "a refused connection never holds the program";
     EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
-    std::filesystem::remove_all(dir);
 }
 
 namespace {
@@ -274,7 +267,8 @@ std::map<std::string, double> StoredSmallRevenues(const std::string& dir) {
 
 TEST(KitEndToEnd, AutoplayWatchesInterstitialsAndMilestonesAndSmallRevenuesReachTheirSdks) {
     Receiver api;
-    const std::string dir = TempDir();
+    const test_support::TempDir folder("pellara-e2e");
+    const std::string dir = folder.str();
     const std::string apiBase = " --api-base http://127.0.0.1:" + std::to_string(api.port());
     WriteAdSettings(dir, 0.00003);
     std::string out;
@@ -320,5 +314,4 @@ TEST(KitEndToEnd, AutoplayWatchesInterstitialsAndMilestonesAndSmallRevenuesReach
     }
     ASSERT_TRUE(reported.has_value()) << "the first banner of the new run completes the carried revenue";
     EXPECT_NEAR(*reported, banner + 0.00009, 1e-9);
-    std::filesystem::remove_all(dir);
 }

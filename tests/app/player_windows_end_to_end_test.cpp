@@ -8,13 +8,13 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 #include "engine/prefs/player_prefs.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -28,22 +28,13 @@ struct ProgramRun {
 
 class PlayerWindows : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("pellara-windows-e2e-" + std::to_string(rd()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
 
     // Runs the program headless with `script` as its input script; `environment` precedes the command.
     ProgramRun Play(const std::string& script, const std::string& extra = "", const std::string& environment = "LC_ALL=en_US.UTF-8") {
         const fs::path file = dir / "script.txt";
         std::ofstream(file) << script;
         const std::string cmd = "env " + environment + " " + PELLARA_EXE + " --headless --seed 5 --data-dir " +
-                                dir.string() + " --input-script " + file.string() + " " + extra + " 2>&1";
+                                dir.str() + " --input-script " + file.string() + " " + extra + " 2>&1";
         ProgramRun r;
         FILE* pipe = popen(cmd.c_str(), "r");
         if (!pipe) return r;
@@ -69,7 +60,7 @@ protected:
         return static_cast<double>(match) / total;
     }
 
-    fs::path dir;
+    test_support::TempDir dir{"pellara-windows-e2e"};
 };
 
 constexpr const char* kAtHome = "wait-for UI/Home/Play\nwait 0.3\n";
@@ -107,8 +98,7 @@ TEST_F(PlayerWindows, SwitchingToFrenchRelabelsHomeAndTheLab) {
 TEST_F(PlayerWindows, AFrenchOrAVietnameseSystemStartsTheGameInItsLanguage) {
     for (const auto& [locale, play] : {std::pair{"fr_FR.UTF-8", "JOUER"}, std::pair{"vi_VN.UTF-8", "CHƠI"}}) {
         SCOPED_TRACE(locale);
-        TearDown();
-        SetUp();
+        dir.Clear();
         ProgramRun run = Play(std::string(kAtHome) + "print-texts\nquit\n", "", std::string("LC_ALL=") + locale);
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_TRUE(run.Has(std::string("text UI/Home/Play/Label: ") + play)) << run.output;

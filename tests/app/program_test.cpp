@@ -7,7 +7,6 @@
 #include <fstream>
 #include <functional>
 #include <limits>
-#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/player_prefs.h"
+#include "tests/support/temp_dir.h"
 #include "tests/app/program_process.h"
 
 namespace {
@@ -53,17 +53,11 @@ std::vector<RunResult> RunPrograms(const std::vector<std::string>& args) {
     return results;
 }
 
-std::string TempDir() {
-    std::random_device rd;
-    auto dir = std::filesystem::temp_directory_path() / ("pellara-run-" + std::to_string(rd()));
-    std::filesystem::create_directories(dir);
-    return dir.string();
-}
-
 } // namespace
 
 TEST(Program, HeadlessRunOfSixHundredFramesExitsCleanly) {
-    const std::string dir = TempDir();
+    const test_support::TempDir folder("pellara-run");
+    const std::string dir = folder.str();
     RunResult r = RunProgram("--headless --frames 600 --data-dir " + dir);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("600 frames"), std::string::npos) << r.output;
@@ -71,7 +65,6 @@ TEST(Program, HeadlessRunOfSixHundredFramesExitsCleanly) {
     // Nothing to save, so nothing is drawn: no GL context is made at all.
     EXPECT_NE(r.output.find("nothing drawn (headless, no context)"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("llvmpipe"), std::string::npos) << r.output;
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Program, BadOptionExitsWithStatusTwo) {
@@ -81,15 +74,16 @@ TEST(Program, BadOptionExitsWithStatusTwo) {
 }
 
 TEST(Program, MissingAssetsFolderIsAClearError) {
-    const std::string dir = TempDir();
+    const test_support::TempDir folder("pellara-run");
+    const std::string dir = folder.str();
     RunResult r = RunProgram("--headless --frames 1 --data-dir " + dir + " --assets " + dir + "/nowhere");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("Scenes/Level"), std::string::npos) << r.output;
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Program, ScreenshotIsAValidPngOfTheLastFrame) {
-    const std::string dir = TempDir();
+    const test_support::TempDir folder("pellara-run");
+    const std::string dir = folder.str();
     const std::string shot = dir + "/shot.png";
     RunResult r = RunProgram("--headless --frames 3 --data-dir " + dir + " --screenshot " + shot);
     ASSERT_EQ(r.status, 0) << r.output;
@@ -102,7 +96,6 @@ TEST(Program, ScreenshotIsAValidPngOfTheLastFrame) {
     const unsigned char* top = px + (static_cast<size_t>(w) * 4 + static_cast<size_t>(w / 2)) * 4;
     EXPECT_GT(top[2], top[0]);
     stbi_image_free(px);
-    std::filesystem::remove_all(dir);
 }
 
 namespace {
@@ -120,7 +113,8 @@ int CountPixels(const unsigned char* px, int w, int h, float x0, float x1, float
 } // namespace
 
 TEST(Program, AutoplayReachesALevelWithBothArmsAndTheFirstStepInView) {
-    const std::string dir = TempDir();
+    const test_support::TempDir folder("pellara-run");
+    const std::string dir = folder.str();
     const std::string shot = dir + "/play.png";
     // Home, the lab and the level start take about 300 frames; stop a moment into the level, before the first
     // catch turns the aim away.
@@ -141,19 +135,18 @@ TEST(Program, AutoplayReachesALevelWithBothArmsAndTheFirstStepInView) {
     EXPECT_GT(CountPixels(px, w, h, 0.0f, 1.0f, 0.35f, 0.52f, red), 500);
     EXPECT_GT(CountPixels(px, w, h, 0.0f, 1.0f, 0.5f, 0.6f, floorLight), 10000);
     stbi_image_free(px);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Program, AutoplayStartsAtTheGivenLevelWithTheGivenHandsOpenOrNot) {
     // Level 2, with the yeti (opens at level 4) on the right arm and the werewolf (a paid capsule) on the left.
-    const std::string dir = TempDir();
+    const test_support::TempDir folder("pellara-run");
+    const std::string dir = folder.str();
     RunResult run = RunProgram("--headless --autoplay 1 --level 2 --hands yeti,3 --seed 1 --log-level warning --data-dir " + dir);
     ASSERT_EQ(run.status, 0) << run.output;
     const std::regex line(R"(autoplay: level 2 (won|lost) after \d+\.\d s, hands yeti/werewolf, kills (\d+), shots (\d+)\n)");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(run.output, m, line)) << run.output;
     EXPECT_GT(std::stoi(m[3].str()), 0) << "it fired";
-    std::filesystem::remove_all(dir);
 }
 
 // Each hand, forced on both arms, kills in a headless level: every power reaches the enemies in the real game.
@@ -161,7 +154,8 @@ class EveryHand : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(EveryHand, ForcedOnBothArmsItKillsInAHeadlessLevel) {
     const std::string hand = GetParam();
-    const std::string dir = TempDir();
+    const test_support::TempDir folder("pellara-run");
+    const std::string dir = folder.str();
     RunResult run = RunProgram("--headless --autoplay 1 --hands " + hand + "," + hand +
                                " --seed 5 --log-level warning --data-dir " + dir);
     ASSERT_EQ(run.status, 0) << run.output;
@@ -170,7 +164,6 @@ TEST_P(EveryHand, ForcedOnBothArmsItKillsInAHeadlessLevel) {
     std::smatch m;
     ASSERT_TRUE(std::regex_search(run.output, m, line)) << run.output;
     EXPECT_GE(std::stoi(m[2].str()), 1) << run.output;
-    std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, EveryHand,
@@ -179,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(Program, EveryHand,
                          [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
 
 TEST(Program, AHandTheDataDoesNotHoldIsAClearErrorWithStatusTwo) {
-    const std::string dir = TempDir();
+    const test_support::TempDir folder("pellara-run");
+    const std::string dir = folder.str();
     for (const char* hands : {"kraken,dragon", "0,1", "13,1"}) {
         RunResult r = RunProgram(std::string("--headless --autoplay 1 --hands ") + hands + " --data-dir " + dir);
         EXPECT_EQ(r.status, 2) << hands;
@@ -189,25 +183,24 @@ TEST(Program, AHandTheDataDoesNotHoldIsAClearErrorWithStatusTwo) {
     EXPECT_EQ(list.status, 0);
     EXPECT_NE(list.output.find("1 kraken\n2 crab\n"), std::string::npos) << list.output;
     EXPECT_NE(list.output.find("12 zombie\n"), std::string::npos) << list.output;
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Program, TheFirstLevelIsWonByAimingAndLostByTappingWithoutAiming) {
     // With the hands the autoplay player takes there; the map's enemies come from the sides, out of the arms'
     // reach until the player turns to them.
-    const std::string aimed = TempDir(), tapped = TempDir();
+    const test_support::TempDir aimedFolder("pellara-run"), tappedFolder("pellara-run");
+    const std::string aimed = aimedFolder.str(), tapped = tappedFolder.str();
     const std::string common = "--headless --autoplay 1 --seed 2 --log-level warning --data-dir ";
     std::vector<RunResult> runs = RunPrograms({common + aimed, common + tapped + " --no-aim"});
     ASSERT_EQ(runs[0].status, 0) << runs[0].output;
     ASSERT_EQ(runs[1].status, 0) << runs[1].output;
     EXPECT_NE(runs[0].output.find("autoplay: level 1 won after"), std::string::npos) << runs[0].output;
     EXPECT_NE(runs[1].output.find("autoplay: level 1 lost after"), std::string::npos) << runs[1].output;
-    std::filesystem::remove_all(aimed);
-    std::filesystem::remove_all(tapped);
 }
 
 TEST(Program, ATerminationSignalThatCameBeforeTheLoopStillEndsTheRunCleanly) {
-    const std::string dir = TempDir();
+    const test_support::TempDir folder("pellara-run");
+    const std::string dir = folder.str();
     // Sent before the program could install anything: it waits, blocked, for the program to take it.
     test_support::ProgramProcess program({"--headless", "--frames", "100000000", "--data-dir", dir}, dir + "/out.txt",
                                          {{SIGTERM}, {SIGTERM}});
@@ -215,18 +208,14 @@ TEST(Program, ATerminationSignalThatCameBeforeTheLoopStillEndsTheRunCleanly) {
     EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
     EXPECT_TRUE(program.OutputContains("pellara: 0 frames")) << program.Output();
     EXPECT_TRUE(std::filesystem::exists(dir + "/prefs.sqlite"));
-    std::filesystem::remove_all(dir);
 }
 
 namespace {
 // A copy of the shipped assets folder for one run, removed with the object.
 struct AssetsCopy {
-    std::filesystem::path root;
-    AssetsCopy() {
-        root = TempDir() + "/assets";
-        std::filesystem::copy(PELLARA_SOURCE_ASSETS, root, std::filesystem::copy_options::recursive);
-    }
-    ~AssetsCopy() { std::filesystem::remove_all(root.parent_path()); }
+    test_support::TempDir folder{"pellara-run"};
+    std::filesystem::path root = folder / "assets";
+    AssetsCopy() { std::filesystem::copy(PELLARA_SOURCE_ASSETS, root, std::filesystem::copy_options::recursive); }
     void Write(const std::string& rel, const std::string& text) const { std::ofstream(root / rel) << text; }
     std::string Read(const std::string& rel) const { return test_support::ReadWholeFile((root / rel).string()); }
 };
@@ -272,17 +261,18 @@ TEST(Program, ABrokenDataFileEndsTheRunWithStatusOneNamingTheFileAndThePointer) 
     for (const Case& c : cases) {
         AssetsCopy assets;
         assets.Write(c.file, c.breakIt(assets.Read(c.file)));
-        const std::string dir = TempDir();
+        const test_support::TempDir folder("pellara-run");
+        const std::string dir = folder.str();
         RunResult r = RunProgram("--headless --frames 5 --data-dir " + dir + " --assets " + assets.root.string());
         EXPECT_EQ(r.status, 1) << c.file << "\n" << r.output;
         EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.file << "\n" << r.output;
         EXPECT_EQ(r.output.find("terminate"), std::string::npos) << r.output;
-        std::filesystem::remove_all(dir);
     }
 }
 
 TEST(Program, BrokenSdkSettingsInTheDataFolderEndTheRunAndAKeyCannotForgeALogLine) {
-    const std::string dir = TempDir();
+    const test_support::TempDir folder("pellara-run");
+    const std::string dir = folder.str();
     std::ofstream(dir + "/sdk-settings.json") << R"({"social": {"initLatencySeconds": 1e999}})";
     RunResult r = RunProgram("--headless --frames 3 --data-dir " + dir);
     EXPECT_EQ(r.status, 1) << r.output;
@@ -298,12 +288,12 @@ TEST(Program, BrokenSdkSettingsInTheDataFolderEndTheRunAndAKeyCannotForgeALogLin
     EXPECT_NE(log.find("/x\\n2026-01-01 00:00:00 error forged record: unknown setting"), std::string::npos) << log;
     EXPECT_EQ(log.find("\n2026-01-01 00:00:00 error forged"), std::string::npos) << log;
     EXPECT_EQ(r.output.find("\n2026-01-01 00:00:00 error forged"), std::string::npos) << r.output;
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Program, AStoredLevelOutOfRangeIsPlayedAsTheFirstLevel) {
     for (const int stored : {0, std::numeric_limits<int>::min()}) {
-        const std::string dir = TempDir();
+        const test_support::TempDir folder("pellara-run");
+        const std::string dir = folder.str();
         {
             engine::Log log;
             engine::PlayerPrefsSettings settings;
@@ -316,6 +306,5 @@ TEST(Program, AStoredLevelOutOfRangeIsPlayedAsTheFirstLevel) {
         RunResult r = RunProgram("--headless --autoplay 1 --seed 3 --frames 1200 --data-dir " + dir);
         EXPECT_EQ(r.status, 0) << stored << "\n" << r.output;
         EXPECT_NE(r.output.find("autoplay: level 1 started"), std::string::npos) << stored << "\n" << r.output;
-        std::filesystem::remove_all(dir);
     }
 }

@@ -3,15 +3,15 @@
 
 #include "engine/assets/asset_database.h"
 #include "engine/core/log.h"
-#include "tests/support/temp_assets.h"
+#include "tests/support/temp_dir.h"
 
 using namespace engine;
 
 struct AssetDatabaseTest : ::testing::Test {
-    TempAssets files;
+    test_support::TempDir files;
     Log log;
     MemorySink sink;
-    AssetDatabase db{files.root.string(), log};
+    AssetDatabase db{files.path().string(), log};
     AssetDatabaseTest() {
         log.AddSink(&sink);
         RegisterStandardLoaders(db);
@@ -34,7 +34,7 @@ TEST_F(AssetDatabaseTest, PathsOutsideTheAssetsFolderAreRefused) {
     files.Write("../outside.json", "{}");
     EXPECT_EQ(db.Load<TextAsset>("../outside"), nullptr);
     EXPECT_EQ(db.Load<TextAsset>("/etc/hostname"), nullptr);
-    std::filesystem::remove(files.root / "../outside.json");
+    std::filesystem::remove(files.path() / "../outside.json");
 }
 
 TEST_F(AssetDatabaseTest, LoadAllWalksTheFolderInNameOrder) {
@@ -53,8 +53,8 @@ TEST_F(AssetDatabaseTest, LoadAllWalksTheFolderInNameOrder) {
 TEST_F(AssetDatabaseTest, PngLoadsBottomRowFirstAsTextureAndSprite) {
     // 1 x 2 image: top pixel red, bottom pixel blue.
     const unsigned char px[] = {255, 0, 0, 255, 0, 0, 255, 255};
-    const std::string file = (files.root / "Sprites/flag.png").string();
-    std::filesystem::create_directories(files.root / "Sprites");
+    const std::string file = (files.path() / "Sprites/flag.png").string();
+    std::filesystem::create_directories(files.path() / "Sprites");
     ASSERT_TRUE(stbi_write_png(file.c_str(), 1, 2, 4, px, 4));
     auto tex = db.Load<Texture>("Sprites/flag");
     ASSERT_TRUE(tex);
@@ -67,15 +67,15 @@ TEST_F(AssetDatabaseTest, PngLoadsBottomRowFirstAsTextureAndSprite) {
 }
 
 TEST(AssetDatabaseImages, SizeOnlyGivesTheSizeWithoutPixels) {
-    TempAssets files;
+    test_support::TempDir files;
     Log log;
     MemorySink sink;
     log.AddSink(&sink);
-    AssetDatabase db{files.root.string(), log};
+    AssetDatabase db{files.path().string(), log};
     RegisterStandardLoaders(db, ImageDecoding::SizeOnly);
     const unsigned char px[3 * 2 * 4] = {255};
-    std::filesystem::create_directories(files.root / "Sprites");
-    ASSERT_TRUE(stbi_write_png((files.root / "Sprites/wide.png").string().c_str(), 3, 2, 4, px, 12));
+    std::filesystem::create_directories(files.path() / "Sprites");
+    ASSERT_TRUE(stbi_write_png((files.path() / "Sprites/wide.png").string().c_str(), 3, 2, 4, px, 12));
     auto sprite = db.Load<Sprite>("Sprites/wide");
     ASSERT_TRUE(sprite);
     EXPECT_EQ(sprite->rect, Vec4(0, 0, 3, 2));

@@ -3,7 +3,7 @@
 #include "engine/assets/asset_database.h"
 #include "engine/assets/prefab.h"
 #include "engine/core/world.h"
-#include "tests/support/temp_assets.h"
+#include "tests/support/temp_dir.h"
 
 using namespace engine;
 
@@ -40,10 +40,10 @@ std::vector<std::string> Ranked::journal;
 class RankedEarly : public Ranked {};
 
 struct PrefabTest : ::testing::Test {
-    TempAssets files;
+    test_support::TempDir files;
     World world;
     MemorySink sink;
-    AssetDatabase db{files.root.string(), world.log()};
+    AssetDatabase db{files.path().string(), world.log()};
     PrefabTest() {
         world.log().AddSink(&sink);
         world.SetService<AssetDatabase>(&db);

@@ -465,3 +465,13 @@ TEST_F(WorldTest, AStartThatEnablesOthersStartsThoseLaterInTheOrderInTheSamePass
                                                   "spawned.Update", "early.LateUpdate", "late.LateUpdate",
                                                   "spawned.LateUpdate"}));
 }
+
+TEST_F(WorldTest, AComponentDestroyedBeforeItsFirstFrameIsNeverStarted) {
+    GameObject* go = world.CreateGameObject("A");
+    auto* gone = Add<Recorder>(go, "gone");
+    Add<Recorder>(go, "kept");
+    world.DestroyImmediate(gone);
+    world.Frame();
+    EXPECT_FALSE(Has("gone.Start"));
+    EXPECT_TRUE(Has("kept.Start"));
+}

@@ -14,6 +14,7 @@
 #include "kit/hub/pl_manager.h"
 #include "kit/services/services_registration.h"
 #include "kit/services/vibration_manager.h"
+#include "tests/support/game_world.h"
 
 using namespace engine;
 using namespace Pellara;
@@ -45,11 +46,8 @@ struct RecordingHaptics final : Haptics {
     void PlayConstant(float, float, float) override { presets.push_back(HapticPreset::None); }
 };
 
-struct WiringTest : ::testing::Test {
-    World world;
-    WiringTest() {
-        RegisterGameCoreTypes(world.registry());
-        Hubwork::RegisterHubTypes(world.registry());
+struct WiringTest : ::testing::Test, test_support::TestWorld {
+    WiringTest() : TestWorld(test_support::GameSettings()) {
         world.registry().Register<Probe>("Probe").Base(world.registry().Find(typeid(PLBehaviour)));
     }
     template <class T> T* Make(const std::string& name, Transform* parent = nullptr) {
@@ -159,16 +157,14 @@ TEST_F(WiringTest, OnDestroyNotQuittingOnlyDuringPlay) {
 }
 
 TEST_F(WiringTest, ScreenScaleAgainstTheReferenceResolution) {
-    Platform platform(PlatformSettings{});
-    world.SetService<Platform>(&platform);
-    platform.SetScreenSize(1080, 2340);
+    platform->SetScreenSize(1080, 2340);
     Probe* p = Make<Probe>("Probe");
     EXPECT_NEAR(p->ScreenScaleH(), 0.8705f, 1e-4);
     EXPECT_NEAR(p->ScreenScaleW(), 1080.0f / 1248.0f, 1e-6);
 }
 
 TEST_F(WiringTest, KeyboardActionGetsTheTextOnlyWhenDone) {
-    InputSystem input(world);
+    input = std::make_unique<InputSystem>(world);
     Probe* p = Make<Probe>("Probe");
     world.Frame();
     std::string got = "-";

@@ -10,40 +10,31 @@
 #include "engine/assets/prefab.h"
 #include "engine/core/world.h"
 #include "engine/prefs/player_prefs.h"
-#include "tests/support/temp_assets.h"
 #include "game/core/data_manager.h"
 #include "game/core/game.h"
 #include "game/core/resources_manager.h"
 #include "shared/store/a_data_manager.h"
 #include "shared/store/a_resources_manager.h"
+#include "tests/support/game_world.h"
+#include "tests/support/temp_dir.h"
 
 using namespace engine;
 using namespace Pellara;
 
 namespace {
 
-struct ProgressTest : ::testing::Test {
-    TempAssets files;
-    World world;
-    Log& log = world.log();
-    MemorySink sink;
-    std::unique_ptr<PlayerPrefs> prefs;
-    AssetDatabase db{files.root.string(), world.log()};
-    ProgressTest() {
-        log.AddSink(&sink);
-        PlayerPrefsSettings s;
-        s.path = (files.root / "prefs.sqlite").string();
-        prefs = std::make_unique<PlayerPrefs>(s, log);
-        ADataManager::Bind(prefs.get(), &log);
-        RegisterStandardLoaders(db);
-        world.SetService<AssetDatabase>(&db);
-        AResourcesManager::Bind(&db, &log);
-        RegisterGameCoreTypes(world.registry());
-    }
-    ~ProgressTest() override {
-        ADataManager::Bind(nullptr);
-        AResourcesManager::Bind(nullptr, nullptr);
-        log.RemoveSink(&sink);
+// The maps are files the test writes: its own folder is the assets folder, and holds the store too.
+struct MapsFolder {
+    test_support::TempDir files;
+};
+
+struct ProgressTest : ::testing::Test, MapsFolder, test_support::TestWorld {
+    ProgressTest() : TestWorld(Settings(files.path())) {}
+    static test_support::TestWorldSettings Settings(const std::filesystem::path& folder) {
+        test_support::TestWorldSettings settings = test_support::GameSettings();
+        settings.assets = folder.string();
+        settings.folder = folder;
+        return settings;
     }
     DataManager* Data() { return world.CreateGameObject("Data")->AddComponent<DataManager>(); }
     ResourcesManager* Resources(int numberMaps, int ignoreFirst) {
@@ -133,7 +124,7 @@ TEST_F(ProgressTest, OnlyTheMapInPlayStaysLoaded) {
     ADataManager::SetInt("LEVEL", 1);
     std::weak_ptr<Prefab> first = r->GetMap();
     EXPECT_EQ(r->GetMap(), first.lock()) << "kept until a win clears it";
-    EXPECT_EQ(db.Load<Prefab>("Maps/Map0"), first.lock()) << "the map in play is the loaded one";
+    EXPECT_EQ(assets->Load<Prefab>("Maps/Map0"), first.lock()) << "the map in play is the loaded one";
 
     r->SetMapLast(nullptr);
     ADataManager::SetInt("LEVEL", 2);
@@ -149,7 +140,7 @@ TEST_F(ProgressTest, TemplatesByExactNameFirstMatchWins) {
     files.Write("Prefabs/Fx/A.prefab", R"({"name": "A"})");
     files.Write("Prefabs/Fx/B.prefab", R"({"name": "B"})");
     ResourcesManager* r = Resources(1, 0);
-    r->templates = {{"FxPuff", db.Load<Prefab>("Prefabs/Fx/A")}, {"FxPuff", db.Load<Prefab>("Prefabs/Fx/B")}};
+    r->templates = {{"FxPuff", assets->Load<Prefab>("Prefabs/Fx/A")}, {"FxPuff", assets->Load<Prefab>("Prefabs/Fx/B")}};
     EXPECT_EQ(r->GetTemplate("FxPuff")->name(), "A");
     EXPECT_EQ(r->GetTemplate("fxpuff"), nullptr);
     EXPECT_TRUE(sink.Contains("fxpuff", LogLevel::Error));
@@ -159,7 +150,7 @@ TEST_F(ProgressTest, ResourcesManagerReadsItsTableFromData) {
     files.Write("Prefabs/Fx/Puff.prefab", R"({"name": "Puff"})");
     files.Write("Prefabs/Res.prefab", R"({"name": "Res", "components": [{"type": "ResourcesManager", "numberMaps": 12,
         "ignoreFirstMapRandom": 2, "templates": [{"name": "FxPuff", "template": {"asset": "Prefabs/Fx/Puff"}}]}]})");
-    GameObject* go = Instantiate(world, *db.Load<Prefab>("Prefabs/Res"));
+    GameObject* go = Instantiate(world, *assets->Load<Prefab>("Prefabs/Res"));
     ASSERT_NE(go, nullptr);
     auto* r = go->GetComponent<ResourcesManager>();
     EXPECT_EQ(r->numberMaps, 12);

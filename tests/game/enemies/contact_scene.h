@@ -1,5 +1,5 @@
 #pragma once
-// A level scene with physics for the enemy contact tests, and "hitters": what the powers will spawn, a
+// A level scene with physics (and the `extra` systems a test asks for) for the enemy contact tests, and "hitters": what the powers will spawn, a
 // kinematic Rigidbody with a trigger sphere carrying a tag, placed on the enemy.
 #include <string>
 #include <vector>
@@ -17,10 +17,10 @@ using nlohmann::json;
 // Prefabs/Enemies, 3 m apart at z = 15). Without `play` the map copy stays hidden and the test places its own
 // enemies (they stand still until activated).
 struct ContactScene : level_test::LevelScene {
-    PhysicsWorld physics{world};
-
-    explicit ContactScene(const std::vector<std::string>& enemies = {}, bool play = false) {
-        resources->templates.push_back({"FxPuff", db.Load<Prefab>("Prefabs/Fx/FxPuff")});
+    explicit ContactScene(const std::vector<std::string>& enemies = {}, bool play = false,
+                          test_support::Systems extra = test_support::Systems::None)
+        : LevelScene(level_test::LevelSettings(test_support::Systems::Physics | extra)) {
+        resources->templates.push_back({"FxPuff", assets->Load<Prefab>("Prefabs/Fx/FxPuff")});
         json map = level_test::MapJson({0});
         json& step = map["children"][0]["children"][0]["children"];
         for (size_t i = 0; i < enemies.size(); ++i)
@@ -37,12 +37,12 @@ struct ContactScene : level_test::LevelScene {
             floor->transform()->SetPosition(Vec3(0, -0.5f, 0));
             floor->transform()->SetLocalScale(Vec3(40, 1, 40));
             floor->AddComponent<BoxCollider>();
-            nav.BuildNavMesh(floor);
+            nav->BuildNavMesh(floor);
             game->SetState(States::Playing);
         }
     }
     Enemy* Spawn(const std::string& name, Vec3 at = Vec3(0, 0, 10)) {
-        auto prefab = db.Load<Prefab>("Prefabs/Enemies/" + name);
+        auto prefab = assets->Load<Prefab>("Prefabs/Enemies/" + name);
         InstantiateOptions opt;
         opt.hasPose = true;
         opt.position = at;
@@ -65,16 +65,16 @@ struct ContactScene : level_test::LevelScene {
     GameObject* HitterOn(const std::string& tag, Enemy* e) { return Hitter(tag, e->transform()->position()); }
     // Runs frames until `n` more physics steps have run (at most one per frame at 60 frames a second).
     void Steps(uint64_t n) {
-        const uint64_t end = physics.StepCount() + n;
-        while (physics.StepCount() < end) world.Frame();
+        const uint64_t end = physics->StepCount() + n;
+        while (physics->StepCount() < end) world.Frame();
     }
     // Runs frames until one runs no physics step: the next frame then runs exactly one, so a change made now
     // meets that step before the frame's deferred destroys.
     void UntilAStepIsNext() {
         for (;;) {
-            const uint64_t before = physics.StepCount();
+            const uint64_t before = physics->StepCount();
             world.Frame();
-            if (physics.StepCount() == before) return;
+            if (physics->StepCount() == before) return;
         }
     }
     int PuffsUnderMap() const {

@@ -369,7 +369,7 @@ TEST(EnemyDodge, AgentSpecialMovesDodgesSidewaysWhileARunnerRunsStraight) {
     ContactScene s;
     s.player->isInvincible = true;
     // The dodger is the runner template with the dodging enemy in place of the plain one.
-    json dodger = s.db.Load<Prefab>("Prefabs/Enemies/Runner")->root();
+    json dodger = s.assets->Load<Prefab>("Prefabs/Enemies/Runner")->root();
     for (json& component : dodger["components"])
         if (component["type"] == "Enemy") component["type"] = "AgentSpecialMoves";
     Prefab dodgerPrefab;

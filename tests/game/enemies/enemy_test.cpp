@@ -21,11 +21,11 @@ struct EnemyScene : LevelScene {
         floor->transform()->SetPosition(Vec3(0, -0.5f, 0));
         floor->transform()->SetLocalScale(Vec3(40, 1, 40));
         floor->AddComponent<BoxCollider>();
-        nav.BuildNavMesh(floor);
+        nav->BuildNavMesh(floor);
         game->SetState(States::Playing);
     }
     Enemy* FromTemplate(const std::string& name, Vec3 at) {
-        auto prefab = db.Load<Prefab>("Prefabs/Enemies/" + name);
+        auto prefab = assets->Load<Prefab>("Prefabs/Enemies/" + name);
         InstantiateOptions opt;
         opt.hasPose = true;
         opt.position = at;

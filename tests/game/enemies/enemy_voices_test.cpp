@@ -17,27 +17,15 @@ using namespace Pellara;
 namespace {
 
 struct VoiceScene : enemy_test::ContactScene {
-    AudioSystem audio{world, [] {
-                          AudioSettings settings;
-                          settings.silent = true;
-                          return settings;
-                      }()};
     Hubwork::SoundManager* sound = nullptr;
 
-    VoiceScene() {
-        RegisterAudioLoaders(db);
-        RegisterAudioTypes(world.registry());
-        Hubwork::RegisterHubTypes(world.registry());
-        Hubwork::RegisterServicesTypes(world.registry());
-        world.BeginCreateBatch();
-        GameObject* hub = world.CreateGameObject("PLManager");
-        auto* manager = hub->AddComponent<Hubwork::PLManager>();
-        manager->plConfig = std::make_shared<Hubwork::PLConfig>();
-        manager->plConfig->SoundEffect = true;
-        hub->AddComponent<Hubwork::PLDataManager>();
-        sound = hub->AddComponent<Hubwork::SoundManager>();
-        sound->pfSoundElement = db.Load<Prefab>("Prefabs/Kit/SoundElement");
-        world.EndCreateBatch();
+    VoiceScene() : ContactScene({}, false, test_support::Systems::Audio) {
+        auto config = std::make_shared<Hubwork::PLConfig>();
+        config->SoundEffect = true;
+        StartHub(config, [this](GameObject& hub) {
+            sound = hub.AddComponent<Hubwork::SoundManager>();
+            sound->pfSoundElement = assets->Load<Prefab>("Prefabs/Kit/SoundElement");
+        });
         world.Frame();
     }
     // Effect elements played so far whose name starts with `prefix`, as "<name>" -> source.

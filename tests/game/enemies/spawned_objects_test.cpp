@@ -15,7 +15,7 @@ namespace {
 
 // A template of Prefabs/Fx at `at`, under the trash holder as the powers spawn it.
 GameObject* SpawnFx(ContactScene& s, const std::string& name, Vec3 at) {
-    auto prefab = s.db.Load<Prefab>("Prefabs/Fx/" + name);
+    auto prefab = s.assets->Load<Prefab>("Prefabs/Fx/" + name);
     if (!prefab) return nullptr;
     InstantiateOptions opt;
     opt.parent = s.game->trash();
@@ -170,7 +170,7 @@ TEST(ZombieHand, ATargetKilledOnTheWayIsReplacedByAnotherEnemy) {
 }
 
 struct LiftScene : ContactScene {
-    LiftScene() { resources->templates.push_back({"GhostPuff", db.Load<Prefab>("Prefabs/Fx/GhostPuff")}); }
+    LiftScene() { resources->templates.push_back({"GhostPuff", assets->Load<Prefab>("Prefabs/Fx/GhostPuff")}); }
     SpecialEffect* Zone(Vec3 at, float radius = 2) {
         GameObject* zone = Hitter("SpecialEffect", at, radius);
         return zone->AddComponent<SpecialEffect>();

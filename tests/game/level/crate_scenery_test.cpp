@@ -19,12 +19,12 @@ namespace {
 // A level in Home (so the trash holder exists) with the "FxPuff" template and the shipped crate templates.
 struct CrateScene : LevelScene {
     CrateScene() {
-        resources->templates.push_back({"FxPuff", db.Load<Prefab>("Prefabs/Fx/FxPuff")});
+        resources->templates.push_back({"FxPuff", assets->Load<Prefab>("Prefabs/Fx/FxPuff")});
         UseMap(level_test::MapJson({1, 0}));
         EnterHome();
     }
     Box* FromTemplate(const std::string& path, Vec3 at = Vec3(0, 0.55f, 5)) {
-        auto prefab = db.Load<Prefab>(path);
+        auto prefab = assets->Load<Prefab>(path);
         InstantiateOptions opt;
         opt.hasPose = true;
         opt.position = at;
@@ -127,8 +127,8 @@ TEST(Crates, TwoBreakingContactsInOneFramePayOnce) {
 
 TEST(Crates, BoxCoinAlwaysMakesACoinCrateOtherwiseAboutHalfAre) {
     CrateScene s;
-    auto coinMat = s.db.Load<Material>("Materials/CrateCoin");
-    auto woodMat = s.db.Load<Material>("Materials/CrateWood");
+    auto coinMat = s.assets->Load<Material>("Materials/CrateCoin");
+    auto woodMat = s.assets->Load<Material>("Materials/CrateWood");
     int coins = 0;
     for (int i = 0; i < 400; ++i) {
         Box* b = s.FromTemplate("Prefabs/Crates/Crate");
@@ -216,7 +216,7 @@ TEST(Scenery, RotatingTurnsTwentyDegreesASecondAboutItsOwnUpAndStopsAtTimeScaleZ
 
 TEST(Scenery, PuffSwellsFadesAndRemovesItself) {
     LevelScene s;
-    auto prefab = s.db.Load<Prefab>("Prefabs/Fx/FxPuff");
+    auto prefab = s.assets->Load<Prefab>("Prefabs/Fx/FxPuff");
     ASSERT_TRUE(prefab);
     Ref<GameObject> puff = Instantiate(s.world, *prefab);
     ASSERT_TRUE(puff && puff->transform()->childCount() > 0);

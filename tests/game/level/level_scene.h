@@ -1,7 +1,7 @@
 #pragma once
 // A small level scene for the level and enemy tests: the game core (Game, DataManager, ResourcesManager), a player
-// with its character, a camera, and the engine services a level uses (assets, tweens, navigation, animation,
-// screen size, store). Maps are given as JSON templates built by the test and handed to the ResourcesManager.
+// with its character and a camera in the test world with the systems a level uses (tweens, navigation,
+// animation). Maps are given as JSON templates built by the test and handed to the ResourcesManager.
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include "engine/anim/animator.h"
 #include "engine/assets/asset_database.h"
@@ -28,26 +27,19 @@
 #include "game/core/game.h"
 #include "game/core/resources_manager.h"
 #include "game/enemies/enemy.h"
-#include "game/level/level_registration.h"
 #include "game/level/map.h"
 #include "game/level/step.h"
 #include "game/player/cam.h"
 #include "game/player/character.h"
 #include "game/player/player.h"
-#include "game/player/player_registration.h"
 #include "shared/store/a_data_manager.h"
 #include "shared/store/a_resources_manager.h"
+#include "tests/support/game_world.h"
+#include "tests/support/test_world.h"
 
 namespace level_test {
 
 using nlohmann::json;
-
-inline std::string TempDir(const std::string& name) {
-    const auto dir = std::filesystem::temp_directory_path() / ("pellara_level_" + name + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir.string();
-}
 
 // An enemy object for map templates: agent (speed 0 by default, so it holds its place), Enemy with `range`.
 inline json EnemyJson(float x, float z, float speed = 0, float range = 6) {
@@ -82,18 +74,14 @@ inline json MapJson(const std::vector<int>& enemiesPerStep, float enemySpeed = 0
                           {{"name", "Boxes"}, {"active", false}}})}};
 }
 
-class LevelScene {
-public:
-    engine::World world;
-    engine::MemorySink sink;
-    engine::AssetDatabase db{PELLARA_SOURCE_DIR "/assets", world.log()};
-    engine::TweenSystem tweens{world};
-    engine::NavigationSystem nav{world};
-    engine::AnimationSystem animation{world};
-    engine::Platform platform{engine::PlatformSettings{}};
-    std::string dir = TempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    engine::PlayerPrefs prefs{engine::PlayerPrefsSettings{dir + "/prefs.sqlite"}, world.log()};
+// The types and systems of a level (tweens, navigation, animation) and the `extra` systems a test needs.
+inline test_support::TestWorldSettings LevelSettings(test_support::Systems extra = test_support::Systems::None) {
+    return test_support::GameSettings(test_support::Systems::Tweens | test_support::Systems::Navigation |
+                                      test_support::Systems::Animation | extra);
+}
 
+class LevelScene : public test_support::TestWorld {
+public:
     Pellara::Game* game = nullptr;
     Pellara::DataManager* data = nullptr;
     Pellara::ResourcesManager* resources = nullptr;
@@ -101,27 +89,7 @@ public:
     Pellara::Character* character = nullptr;
     Pellara::Cam* cam = nullptr;
 
-    LevelScene() {
-        world.log().AddSink(&sink);
-        world.SetService<engine::AssetDatabase>(&db);
-        world.SetService<engine::Platform>(&platform);
-        platform.SetScreenSize(1080, 2340);
-        engine::RegisterStandardLoaders(db);
-        engine::RegisterPrefabLoaders(db);
-        engine::RegisterAnimLoaders(db);
-        engine::RegisterRenderLoaders(db);
-        Pellara::AResourcesManager::Bind(&db, &world.log());
-        Pellara::ADataManager::Bind(&prefs, &world.log());
-        engine::TypeRegistry& r = world.registry();
-        engine::RegisterPhysicsTypes(r);
-        engine::RegisterNavTypes(r);
-        engine::RegisterAnimTypes(r);
-        engine::RegisterRenderTypes(r);
-        Pellara::RegisterGameCoreTypes(r);
-        Pellara::RegisterPlayerTypes(r);
-        Pellara::RegisterLevelTypes(r);
-        Pellara::RegisterEnemyTypes(r);
-
+    explicit LevelScene(test_support::TestWorldSettings settings = LevelSettings()) : TestWorld(std::move(settings)) {
         world.BeginCreateBatch();
         engine::GameObject* g = world.CreateGameObject("Game");
         game = g->AddComponent<Pellara::Game>();
@@ -132,13 +100,6 @@ public:
         character = world.CreateGameObject("Character", p->transform())->AddComponent<Pellara::Character>();
         cam = world.CreateGameObject("Cam")->AddComponent<Pellara::Cam>();
         world.EndCreateBatch();
-    }
-    ~LevelScene() {
-        world.Quit();
-        Pellara::ADataManager::Bind(nullptr);
-        Pellara::AResourcesManager::Bind(nullptr, nullptr);
-        world.log().RemoveSink(&sink);
-        std::filesystem::remove_all(dir);
     }
 
     // The next Home builds its map copy from `map`.
@@ -158,14 +119,10 @@ public:
         game->SetState(Pellara::States::Playing);
         game->map()->LaunchGame();
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) world.Frame();
-    }
     // Runs frames until the game clock has reached `time` seconds.
     void RunUntil(double time) {
         while (world.time().time < time) world.Frame();
     }
-    double now() const { return world.time().time; }
     Pellara::Step* StepAt(int k) const {
         return game->map()->transform()->GetChild(0)->GetChild(k)->gameObject()->GetComponent<Pellara::Step>();
     }

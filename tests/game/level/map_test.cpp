@@ -205,7 +205,7 @@ TEST(CoinIndicators, CrateCountsUpTo24UnitsAndOnTheIndicatorsSide) {
         ASSERT_TRUE(s.box && s.box->isCoinBox());
         Transform* indicator = s.Indicator(c.indicatorX);
         s.map->DetectCoins({indicator});
-        EXPECT_EQ(s.tweens.IsTweening(indicator), c.shown);
+        EXPECT_EQ(s.tweens->IsTweening(indicator), c.shown);
     }
 }
 
@@ -224,7 +224,7 @@ TEST(CoinIndicators, SequenceEndsAtItsEdgeWithScaleZeroAfterThreeSeconds) {
     s.RunUntil(start + 3.02);
     EXPECT_NEAR(right->position().x, 1030.0f, 0.001f);
     EXPECT_EQ(right->localScale(), Vec3(0));
-    EXPECT_FALSE(s.tweens.IsTweening(right));
+    EXPECT_FALSE(s.tweens->IsTweening(right));
 }
 
 TEST(CoinIndicators, LeftIndicatorIsMirroredAndEndsFiftyPixelsFromTheLeftEdge) {

@@ -19,7 +19,7 @@ TEST(ShippedMaps, EveryMapLoadsWithStepsStartPointsFloorsAndANavmesh) {
         const std::string path = "Maps/Map" + std::to_string(i);
         SCOPED_TRACE(path);
         LevelScene s;
-        auto prefab = s.db.Load<Prefab>(path);
+        auto prefab = s.assets->Load<Prefab>(path);
         ASSERT_TRUE(prefab);
         GameObject* root = Instantiate(s.world, *prefab);
         ASSERT_TRUE(root);
@@ -34,7 +34,7 @@ TEST(ShippedMaps, EveryMapLoadsWithStepsStartPointsFloorsAndANavmesh) {
         EXPECT_EQ(map->runningStep(), steps[0]);
         EXPECT_EQ(steps[0]->startPos->position(), Vec3(0)) << "the first step starts where the player waits";
 
-        ASSERT_TRUE(s.nav.BuildNavMesh(root));
+        ASSERT_TRUE(s.nav->BuildNavMesh(root));
         int enemies = 0;
         for (size_t k = 0; k < steps.size(); ++k) {
             SCOPED_TRACE("step " + std::to_string(k));
@@ -45,7 +45,7 @@ TEST(ShippedMaps, EveryMapLoadsWithStepsStartPointsFloorsAndANavmesh) {
                 << "a step holds its start point and its enemies only";
             ASSERT_FALSE(step->enemies.empty());
             Vec3 onMesh;
-            EXPECT_TRUE(s.nav.SamplePosition(step->startPos->position(), 1.0f, &onMesh));
+            EXPECT_TRUE(s.nav->SamplePosition(step->startPos->position(), 1.0f, &onMesh));
             const Vec3 facing = step->startPos->forward();
             for (const Ref<Enemy>& e : step->enemies) {
                 EXPECT_TRUE(e->agent() && e->agent()->isOnNavMesh());
@@ -74,7 +74,7 @@ TEST(ShippedMaps, EveryMapLoadsWithStepsStartPointsFloorsAndANavmesh) {
 // The first shipped map played through the game: its first step's enemies run the player down on the navmesh.
 TEST(ShippedMaps, FirstMapsEnemiesReachThePlayer) {
     LevelScene s;
-    s.resources->SetMapLast(s.db.Load<Prefab>("Maps/Map0"));
+    s.resources->SetMapLast(s.assets->Load<Prefab>("Maps/Map0"));
     ASSERT_TRUE(s.EnterHome());
     s.Play();
     s.RunUntil(20);
@@ -85,7 +85,7 @@ TEST(ShippedMaps, FirstMapsEnemiesReachThePlayer) {
 // Standing still on the first map, the player is not reached while the tutorial hint still shows.
 TEST(ShippedMaps, TheFirstMapOutlastsTheTutorialHintStandingStill) {
     LevelScene s;
-    s.resources->SetMapLast(s.db.Load<Prefab>("Maps/Map0"));
+    s.resources->SetMapLast(s.assets->Load<Prefab>("Maps/Map0"));
     ASSERT_TRUE(s.EnterHome());
     s.Play();
     const double start = s.now();

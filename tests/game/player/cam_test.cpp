@@ -36,7 +36,7 @@ TEST_F(CamTest, ShakePresetsMoveWithinTheirStrengthForTheirDurationAndEndAtTheSt
         c.shake(*cam);
         const double t0 = world.time().time;
         float farthest = 0;
-        while (tweens.IsTweening(camera()) && world.time().time - t0 < 2) {
+        while (tweens->IsTweening(camera()) && world.time().time - t0 < 2) {
             world.Frame();
             farthest = std::max(farthest, glm::distance(camera()->localPosition(), start));
         }

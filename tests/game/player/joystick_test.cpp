@@ -50,7 +50,7 @@ struct JoystickTest : LevelWorld {
     }
     static Vec2 Centre(Image* image) { return image->GetComponent<RectTransform>()->ScreenRect().center(); }
     void Touch(TouchPhase phase, Vec2 p) {
-        input.InjectTouch(0, phase, p);
+        input->InjectTouch(0, phase, p);
         world.Frame();
     }
 };

@@ -178,12 +178,12 @@ TEST_F(AimTest, LoseDrawsItsPunchAndPitchWithoutASoundManager) {
 
 TEST_F(AimTest, ResetCompletesThePlayersTweensAndReturnsToTheOrigin) {
     bool completed = false;
-    tweens.Move(player->transform(), {3, 0, 7}, 2).OnComplete([&] { completed = true; });
+    tweens->Move(player->transform(), {3, 0, 7}, 2).OnComplete([&] { completed = true; });
     player->transform()->SetEulerAngles({0, 90, 0});
     Seconds(0.5);
     player->Reset();
     EXPECT_TRUE(completed);
-    EXPECT_FALSE(tweens.IsTweening(player->transform()));
+    EXPECT_FALSE(tweens->IsTweening(player->transform()));
     EXPECT_EQ(player->transform()->position(), Vec3(0));
     EXPECT_EQ(player->transform()->localRotation(), Quat(1, 0, 0, 0));
     Seconds(0.5);

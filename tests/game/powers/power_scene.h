@@ -56,10 +56,10 @@ struct PowerScene : enemy_test::ContactScene {
             for (const nlohmann::json& c : object.value("components", nlohmann::json::array()))
                 if (c.value("type", "") == "ResourcesManager")
                     for (const nlohmann::json& t : c["templates"])
-                        resources->templates.push_back({t["name"], db.Load<Prefab>(t["template"]["asset"])});
+                        resources->templates.push_back({t["name"], assets->Load<Prefab>(t["template"]["asset"])});
     }
     Arm* MakeArm(const std::string& name, float x) {
-        auto prefab = db.Load<Prefab>("Prefabs/Player/Arm");
+        auto prefab = assets->Load<Prefab>("Prefabs/Player/Arm");
         InstantiateOptions opt;
         opt.parent = character->transform();
         GameObject* go = prefab ? Instantiate(world, *prefab, opt) : nullptr;

@@ -265,7 +265,7 @@ TEST(Werewolf, FiringCompletesTheTweenStillMovingTheCharacter) {
     PowerWerewolf* wolf = s.Show<PowerWerewolf>(WEREWOLF);
     ASSERT_TRUE(wolf);
     bool completed = false;
-    s.tweens.LocalMove(s.character->transform(), Vec3(3, 0, 0), 5).OnComplete([&] { completed = true; });
+    s.tweens->LocalMove(s.character->transform(), Vec3(3, 0, 0), 5).OnComplete([&] { completed = true; });
     s.world.Frame();
     wolf->Action(true);
     EXPECT_TRUE(completed);

@@ -1,57 +1,39 @@
 #pragma once
 // The ads manager on a hub object, as the template makes it (with the sound manager playing the shipped music on
 // a silent audio system), against a scripted ad mediation SDK: the test says when the SDK is initialised, which
-// ads are loaded, and raises every format event itself. A fake real clock
-// advances in frames of 0.25 s of real time (exact in binary), so intervals land on known frames.
+// ads are loaded, and raises every format event itself. The clock advances in frames of 0.25 s (exact in
+// binary), so intervals land on known frames.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "engine/assets/asset_database.h"
 #include "engine/assets/prefab.h"
-#include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
-#include "engine/core/world.h"
-#include "engine/platform/platform.h"
-#include "engine/prefs/player_prefs.h"
 #include "engine/sdk/analytics_sdk.h"
 #include "engine/ui/graphic.h"
-#include "engine/ui/ui_registration.h"
 #include "kit/ads/ads_manager.h"
-#include "kit/ads/ads_registration.h"
 #include "kit/analytics/analytics_manager.h"
-#include "kit/analytics/analytics_registration.h"
-#include "kit/analytics/attribution_registration.h"
 #include "kit/analytics/mmp_manager.h"
 #include "kit/hub/pl_config.h"
 #include "kit/hub/pl_data_manager.h"
 #include "kit/hub/pl_manager.h"
-#include "kit/services/i18n_registration.h"
-#include "kit/services/services_registration.h"
 #include "kit/services/sound_manager.h"
-#include "shared/store/a_resources_manager.h"
 #include "shared/store/a_data_manager.h"
 #include "tests/support/scripted_ad_sdk.h"
+#include "tests/support/test_world.h"
 
 namespace ads_test {
 
 using namespace Pellara::Hubwork;
 using engine::AdFormat;
 using test_support::ScriptedAdSdk;
-
-struct FakeClock final : engine::FrameClock {
-    double now = 0;
-    double Now() override { return now; }
-};
 
 // The analytics SDK's events with their parameters.
 class RecordingAnalyticsSdk final : public engine::AnalyticsSdk {
@@ -80,17 +62,6 @@ protected:
     static constexpr double kFrame = 0.25;
 
     AdsKit() {
-        std::random_device rd;
-        dir = std::filesystem::temp_directory_path() / ("pellara-ads-" + std::to_string(rd()));
-        std::filesystem::create_directories(dir);
-        OpenStore();
-        engine::PlatformSettings platformSettings;
-        platformSettings.dataDir = (dir / "platform").string();
-        platformSettings.launcher = [this](const std::string&, const std::vector<std::string>& args) {
-            opened.insert(opened.end(), args.begin(), args.end());
-            return true;
-        };
-        platform = std::make_unique<engine::Platform>(platformSettings);
         config->AndroidInterstitial = "inter-key";
         config->AndroidRewarded = "rewarded-key";
         config->AndroidBanner = "banner-key";
@@ -99,75 +70,41 @@ protected:
         AdsManager::DATA_PRIVACY_URL = "https://pellara.example/privacy-policy";
         MakeWorld();
     }
-    ~AdsKit() override {
-        EndWorld();
-        Pellara::ADataManager::Bind(nullptr);
-        prefs.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    ~AdsKit() override { EndWorld(); }
 
-    // One world per run of the game (a world quits once).
+    // One world per run of the game (a world quits once); each run reopens the store in the fixture's folder.
     void MakeWorld() {
-        engine::WorldSettings settings;
-        settings.clock = &clock;
-        world = std::make_unique<engine::World>(settings);
-        world->log().AddSink(&sink);
-        world->SetService<engine::Platform>(platform.get());
+        test_support::TestWorldSettings settings = test_support::KitSettings(test_support::Systems::Audio);
+        settings.frameSeconds = kFrame;
+        settings.folder = dir.path();
+        run = std::make_unique<test_support::TestWorld>(settings);
+        world = &run->world;
         world->SetService<engine::AdMediationSdk>(&sdk);
         world->SetService<engine::AnalyticsSdk>(&analyticsSdk);
-        db = std::make_unique<engine::AssetDatabase>(std::string(PELLARA_SOURCE_DIR) + "/assets", world->log());
-        engine::RegisterStandardLoaders(*db);
-        engine::RegisterAudioLoaders(*db);
-        world->SetService<engine::AssetDatabase>(db.get());
-        Pellara::AResourcesManager::Bind(db.get(), &world->log());
-        engine::AudioSettings audioSettings;
-        audioSettings.silent = true;
-        audio = std::make_unique<engine::AudioSystem>(*world, audioSettings);
-        engine::RegisterAudioTypes(world->registry());
-        RegisterHubTypes(world->registry());
-        RegisterAnalyticsTypes(world->registry());
-        RegisterAttributionTypes(world->registry());
-        engine::RegisterUiTypes(world->registry());
-        RegisterAdsTypes(world->registry());
-        RegisterServicesTypes(world->registry());
         config->SetLog(&world->log());
     }
     void EndWorld() {
-        world->Quit();
-        audio.reset();
-        Pellara::AResourcesManager::Bind(nullptr, nullptr);
-        db.reset();
-        world->log().RemoveSink(&sink);
         config->SetLog(nullptr);
-        world.reset();
-    }
-
-    void OpenStore() {
-        engine::PlayerPrefsSettings ps;
-        ps.path = (dir / "prefs.sqlite").string();
-        prefs = std::make_unique<engine::PlayerPrefs>(ps, storeLog);
-        Pellara::ADataManager::Bind(prefs.get(), &storeLog);
+        run.reset();
+        world = nullptr;
     }
 
     // The hub object with the data manager, analytics, the attribution layer and the ads manager with its two
     // images, every creation step in rank order, then the first frame (the launch is counted).
     void Start() {
-        world->BeginCreateBatch();
-        engine::GameObject* go = world->CreateGameObject("PLManager");
-        hub = go->AddComponent<PLManager>();
-        hub->plConfig = config;
-        data = go->AddComponent<PLDataManager>();
-        analytics = go->AddComponent<AnalyticsManager>();
-        mmp = go->AddComponent<MmpManager>();
-        sound = go->AddComponent<SoundManager>();
-        sound->pfSoundElement = db->Load<engine::Prefab>("Prefabs/Kit/SoundElement");
-        cover = world->CreateGameObject("Cover", go->transform())->AddComponent<engine::Image>();
-        strip = world->CreateGameObject("Strip", go->transform())->AddComponent<engine::Image>();
-        ads = go->AddComponent<AdsManager>();
-        ads->iInterstitial = engine::Ref<engine::Image>(cover);
-        ads->iBanner = engine::Ref<engine::Image>(strip);
-        world->EndCreateBatch();
+        const test_support::HubObject made = run->StartHub(config, [this](engine::GameObject& go) {
+            analytics = go.AddComponent<AnalyticsManager>();
+            mmp = go.AddComponent<MmpManager>();
+            sound = go.AddComponent<SoundManager>();
+            sound->pfSoundElement = run->assets->Load<engine::Prefab>("Prefabs/Kit/SoundElement");
+            cover = world->CreateGameObject("Cover", go.transform())->AddComponent<engine::Image>();
+            strip = world->CreateGameObject("Strip", go.transform())->AddComponent<engine::Image>();
+            ads = go.AddComponent<AdsManager>();
+            ads->iInterstitial = engine::Ref<engine::Image>(cover);
+            ads->iBanner = engine::Ref<engine::Image>(strip);
+        });
+        hub = made.hub;
+        data = made.data;
         mmp->SubscribeOnMmpsInit([this] { ++attributionStarts; });
         Frames(1);
     }
@@ -179,8 +116,6 @@ protected:
     // A new run of the same installation: the world's objects go, the store reopens.
     void Restart() {
         EndWorld();
-        prefs->Close();
-        OpenStore();
         sdk = ScriptedAdSdk();
         attributionStarts = 0;
         MakeWorld();
@@ -189,7 +124,6 @@ protected:
     // A run of a new installation that had `earlierLaunches` launches before this one.
     void Reinstall(int earlierLaunches = 1) {
         EndWorld();
-        sink.Clear();
         MakeWorld();
         Pellara::ADataManager::DeleteAll(true);
         Pellara::ADataManager::SetInt(PLDataManager::PLAYER_LAUNCH_COUNT, earlierLaunches);
@@ -199,12 +133,7 @@ protected:
         Start();
     }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            clock.now += kFrame;
-            world->Frame();
-        }
-    }
+    void Frames(int n) { run->Frames(n); }
     void Seconds(double s) { Frames(static_cast<int>(s / kFrame + 0.5)); }
 
     // An interstitial request with a counting continuation; the number of runs so far is in `ran`.
@@ -230,16 +159,12 @@ protected:
     }
     static bool Shown(const engine::Component* c) { return c && c->gameObject()->activeSelf(); }
 
-    FakeClock clock;
-    engine::Log storeLog;
-    std::unique_ptr<engine::World> world;
-    std::unique_ptr<engine::AssetDatabase> db;
-    std::unique_ptr<engine::AudioSystem> audio;
-    engine::MemorySink sink;
-    std::filesystem::path dir;
-    std::unique_ptr<engine::PlayerPrefs> prefs;
-    std::unique_ptr<engine::Platform> platform;
-    std::vector<std::string> opened;
+    // The log of the current run.
+    engine::MemorySink& sink() { return run->sink; }
+
+    test_support::TempDir dir{"pellara-ads"};
+    std::unique_ptr<test_support::TestWorld> run;
+    engine::World* world = nullptr;
     ScriptedAdSdk sdk;
     RecordingAnalyticsSdk analyticsSdk;
     std::shared_ptr<PLConfig> config = std::make_shared<PLConfig>();

@@ -1,4 +1,4 @@
-// AdsManager against a scripted ad mediation SDK and a fake real clock.
+// AdsManager against a scripted ad mediation SDK, in frames of 0.25 s.
 #include <stdexcept>
 
 #include "tests/kit/ads/ads_fixture.h"
@@ -37,14 +37,14 @@ TEST_F(AdsKit, WithoutAnyKeyNothingStartsAndEveryRequestIsRefused) {
     config->AndroidInterstitial = config->AndroidRewarded = config->AndroidBanner = "";
     Start();
     EXPECT_EQ(sdk.initializeCalls, 0);
-    EXPECT_EQ(sink.Count("[Hubwork][CONFIG][Ads] not init"), 1u);
+    EXPECT_EQ(sink().Count("[Hubwork][CONFIG][Ads] not init"), 1u);
     EXPECT_FALSE(AskInterstitial(true));
     EXPECT_EQ(ran, 1);
     bool granted = true;
     EXPECT_FALSE(ads->ShowRewarded([&](bool ok) { granted = ok; }));
     EXPECT_FALSE(granted);
     ads->HideBanner(false);
-    EXPECT_EQ(sink.Count("[Hubwork][CONFIG][Ads] not init"), 2u);
+    EXPECT_EQ(sink().Count("[Hubwork][CONFIG][Ads] not init"), 2u);
     EXPECT_FALSE(mmp->IsInit());
 }
 
@@ -56,7 +56,7 @@ TEST_F(AdsKit, EmptyKeySwitchesOnlyItsFormatOff) {
     EXPECT_FALSE(ads->isEnableBanner());
     EXPECT_TRUE(sdk.bannerCalls.empty());
     ads->HideBanner(false);
-    EXPECT_EQ(sink.Count("[Hubwork][CONFIG][Ads] not init"), 1u);
+    EXPECT_EQ(sink().Count("[Hubwork][CONFIG][Ads] not init"), 1u);
     EXPECT_TRUE(ads->isEnableInterstitial());
 }
 
@@ -265,17 +265,17 @@ TEST_F(AdsKit, ThrowingCallbacksAreLoggedAndTheTimerRestartsAllTheSame) {
     ASSERT_TRUE(ads->ShowInterstitial([] { throw std::runtime_error("boom"); }));
     ads->delayInterstitialOverride = 7;
     ShowAndClose(AdFormat::Interstitial);
-    EXPECT_TRUE(sink.Contains("[Hubwork - Ads] Error during interstitial end callback: boom", engine::LogLevel::Error));
+    EXPECT_TRUE(sink().Contains("[Hubwork - Ads] Error during interstitial end callback: boom", engine::LogLevel::Error));
     EXPECT_FLOAT_EQ(ads->delayInterstitial(), 7);
 
     sdk.Loaded(AdFormat::Rewarded);
     ASSERT_TRUE(ads->ShowRewarded([](bool) { throw std::runtime_error("bang"); }));
     ShowAndClose(AdFormat::Rewarded);
-    EXPECT_TRUE(sink.Contains("[Hubwork - Ads] Error during rewarded end callback: bang", engine::LogLevel::Error));
+    EXPECT_TRUE(sink().Contains("[Hubwork - Ads] Error during rewarded end callback: bang", engine::LogLevel::Error));
     sdk.Loaded(AdFormat::Rewarded);
     ASSERT_TRUE(ads->ShowRewarded(nullptr));
     ShowAndClose(AdFormat::Rewarded);
-    EXPECT_EQ(sink.Count("[Hubwork - Ads] Error during rewarded end callback: "), 2u);
+    EXPECT_EQ(sink().Count("[Hubwork - Ads] Error during rewarded end callback: "), 2u);
 }
 
 TEST_F(AdsKit, RewardedGrantsOnlyAfterTheRewardEvent) {
@@ -402,17 +402,17 @@ TEST_F(AdsKit, PrivacyGoesThroughTheConsentFlowOnlyInTheConsentRegion) {
     StartReady();
     ads->DisplayGDPR();
     EXPECT_TRUE(sdk.consentFlows.empty());
-    EXPECT_EQ(opened, std::vector<std::string>{AdsManager::DATA_PRIVACY_URL});
+    EXPECT_EQ(run->opened, std::vector<std::string>{AdsManager::DATA_PRIVACY_URL});
 
-    opened.clear();
+    run->opened.clear();
     sdk.configuration.consentFlowUserGeography = engine::ConsentFlowUserGeography::Gdpr;
     ads->DisplayGDPR();
     ASSERT_EQ(sdk.consentFlows.size(), 1u);
     sdk.consentFlows[0](std::nullopt);
-    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(run->opened.empty());
     ads->DisplayGDPR();
     sdk.consentFlows[1](std::string("no form"));
-    EXPECT_EQ(opened, std::vector<std::string>{AdsManager::DATA_PRIVACY_URL});
+    EXPECT_EQ(run->opened, std::vector<std::string>{AdsManager::DATA_PRIVACY_URL});
 
     ads->ShowMediationDebugger();
     EXPECT_EQ(sdk.debuggerCalls, 1);
@@ -424,9 +424,7 @@ namespace ads_test {
 
 // The shipped hub template and configuration: the ads manager with its two images, all three formats on.
 TEST_F(AdsKit, TheShippedTemplateStartsEveryFormat) {
-    RegisterHubLoaders(*db);
-    RegisterI18nTypes(world->registry());
-    PLManager* shipped = PLBootstrapper::ExecutePLManager(*world);
+    PLManager* shipped = run->LoadHub();
     ASSERT_NE(shipped, nullptr);
     AdsManager* manager = shipped->adsManager();
     ASSERT_NE(manager, nullptr);

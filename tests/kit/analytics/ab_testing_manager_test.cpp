@@ -71,7 +71,7 @@ TEST_F(ABTesting, AnalyticsStartAssignsTheSampleAndReportsIt) {
     const std::string sample = data->GetPlayerSample();
     EXPECT_FALSE(sample.empty());
     EXPECT_EQ(analytics->appData().game_ab_testing, sample);
-    EXPECT_TRUE(sink.Contains("[AB Testing] : " + sample));
+    EXPECT_TRUE(sink().Contains("[AB Testing] : " + sample));
 }
 
 TEST_F(ABTesting, WithoutSamplesThePlayerGetsTheEmptySample) {

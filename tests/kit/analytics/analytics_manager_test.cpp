@@ -64,7 +64,7 @@ protected:
         std::vector<ordered_json> out;
         const std::string marker =
             "[Hubwork - Request][POST] " + RequestManager::GetUrlEmptyStatic("analytics/session") + " = ";
-        for (const auto& e : sink.Entries()) {
+        for (const auto& e : sink().Entries()) {
             if (e.line.rfind(marker, 0) == 0) out.push_back(ordered_json::parse(e.line.substr(marker.size())));
         }
         return out;
@@ -201,7 +201,7 @@ TEST_F(Analytics, TwoSessionsAcrossTheBackgroundGiveTheExactDocuments) {
     expected2["session"] = s2;
     EXPECT_EQ(second, expected2) << second.dump(2);
 
-    EXPECT_FALSE(sink.Contains("[ERROR]")) << "a post without callback reports nothing";
+    EXPECT_FALSE(sink().Contains("[ERROR]")) << "a post without callback reports nothing";
 }
 
 TEST_F(Analytics, SecondLaunchIsNotFirstAndSessionStaysOpenUntilItEnds) {
@@ -323,7 +323,7 @@ TEST_F(Analytics, WithoutAttributionProviderTheRecordStaysEmptyAndOneErrorIsLogg
     Frames(1);
     analytics->AddEvent("a");
     analytics->AddEvent("b");
-    EXPECT_EQ(sink.Count("no TenjinManager"), 1u);
+    EXPECT_EQ(sink().Count("no TenjinManager"), 1u);
     EXPECT_EQ(ToJson(analytics->GetSession().tenjin), ToJson(TenjinData{}));
 }
 
@@ -331,10 +331,10 @@ TEST_F(Analytics, DebugSessionLogsTheIndentedSessionOnlyWhenSwitchedOn) {
     Launch();
     Frames(1);
     analytics->AddEvent("x");
-    EXPECT_FALSE(sink.Contains("DebugSession "));
+    EXPECT_FALSE(sink().Contains("DebugSession "));
     AnalyticsManager::SHOW_DEBUG = true;
     analytics->AddEvent("x");
-    ASSERT_TRUE(sink.Contains("DebugSession {\n  \"key\""));
+    ASSERT_TRUE(sink().Contains("DebugSession {\n  \"key\""));
 }
 
 } // namespace

@@ -119,7 +119,7 @@ TEST(RequestAddress, VersionAndPathFollowTheBaseAndDevelopmentModeNeverReachesPr
 TEST_F(Requests, MissingBaseAddressIsReportedAndPostsFailWithoutHarm) {
     RequestManager::URL_PROD.clear();
     Launch();
-    EXPECT_TRUE(sink.Contains("no games API base address", engine::LogLevel::Warning));
+    EXPECT_TRUE(sink().Contains("no games API base address", engine::LogLevel::Warning));
     bool called = false;
     std::optional<std::string> answer = "unset";
     request->SendPost(request->GetUrlEmpty("analytics/session"), "{}", [&](const std::optional<std::string>& text) {
@@ -144,7 +144,7 @@ TEST_F(Requests, SessionDocumentReachesTheReceiverWithItsHeader) {
     const auto doc = nlohmann::ordered_json::parse(r.body);
     EXPECT_EQ(doc["game_key"], "pellara-test");
     EXPECT_EQ(doc["session"]["mediation"], "APPLOVIN");
-    EXPECT_TRUE(sink.Contains("[Hubwork - Request][POST] " + receiver.Url("/v6/analytics/session") + " = " + r.body));
+    EXPECT_TRUE(sink().Contains("[Hubwork - Request][POST] " + receiver.Url("/v6/analytics/session") + " = " + r.body));
 }
 
 TEST_F(Requests, CallbackGetsTheAnswerTextEvenWhenItIsNotJson) {
@@ -172,7 +172,7 @@ TEST_F(Requests, ThrowingCallbackIsLoggedAndFramesGoOn) {
         throw std::runtime_error("bad answer");
     });
     ASSERT_TRUE(FramesUntil([&] { return called; }));
-    EXPECT_TRUE(sink.Contains("completion callback for " + receiver.Url("/text") + " failed: bad answer",
+    EXPECT_TRUE(sink().Contains("completion callback for " + receiver.Url("/text") + " failed: bad answer",
                               engine::LogLevel::Error));
     Frames(2);
 }
@@ -195,8 +195,8 @@ TEST_F(Requests, FailuresReachTheCallbackAsNoTextWithOneErrorLine) {
             ASSERT_TRUE(FramesUntil([&] { return called; })) << url;
             EXPECT_FALSE(answer.has_value()) << url;
             const std::string errorLine = "[Hubwork - Request][HttpClient][ERROR] " + url + " ";
-            EXPECT_EQ(sink.Count(errorLine), logsOn ? 1u : 0u) << url;
-            EXPECT_EQ(sink.Count("[Hubwork - Request]"), logsOn ? 2u : 0u) << "the post and the error, nothing else";
+            EXPECT_EQ(sink().Count(errorLine), logsOn ? 1u : 0u) << url;
+            EXPECT_EQ(sink().Count("[Hubwork - Request]"), logsOn ? 2u : 0u) << "the post and the error, nothing else";
         }
     }
 }
@@ -208,7 +208,7 @@ TEST_F(Requests, FailedPostWithoutCallbackLogsNothingButThePost) {
     EXPECT_EQ(request->PendingCount(), 0u);
     ASSERT_TRUE(FramesUntil([&] { return receiver.Count() == 1; }));
     Frames(20);
-    EXPECT_EQ(sink.Count("[Hubwork - Request]"), 1u);
+    EXPECT_EQ(sink().Count("[Hubwork - Request]"), 1u);
 }
 
 TEST_F(Requests, AtMostOneFinishedRequestIsHandedOverPerFrameInSendingOrder) {
@@ -265,11 +265,7 @@ TEST_F(Requests, QuitPostsTheLastSessionAndDropsWhatOutlastsTheWait) {
 TEST_F(Requests, ManagersFromTheHubTemplatePostTheSessionAtQuit) {
     Receiver receiver;
     RequestManager::URL_PROD.clear();
-    world = std::make_unique<engine::World>();
-    world->log().AddSink(&sink);
-    RegisterHubTypes(world->registry());
-    RegisterAnalyticsTypes(world->registry());
-    RegisterAttributionTypes(world->registry());
+    NewWorld();
     engine::Prefab prefab;
     prefab.SetRoot(nlohmann::json::parse(R"({
         "name": "PLManager",
@@ -306,7 +302,7 @@ TEST_F(Requests, ManagersFromTheHubTemplatePostTheSessionAtQuit) {
     const auto doc = nlohmann::json::parse(received[0].body);
     EXPECT_EQ(doc["session"]["nb_win"], 1);
     EXPECT_EQ(doc["session"]["games"][0]["status"], "WIN");
-    EXPECT_FALSE(sink.Contains("no TenjinManager"));
+    EXPECT_FALSE(sink().Contains("no TenjinManager"));
 }
 
 TEST_F(Requests, AdvertisingIdentifierAnswerIsStored) {

@@ -1,16 +1,12 @@
 // The attribution layer and the SDK starters on a hub object, against the simulated SDKs and their call log.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <sstream>
 
-#include "engine/core/world.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/sdk/sdk_simulations.h"
-#include "kit/analytics/attribution_registration.h"
 #include "kit/analytics/fb_manager.h"
 #include "kit/analytics/firebase_manager.h"
 #include "kit/analytics/mmp_manager.h"
@@ -19,8 +15,8 @@
 #include "kit/hub/pl_data_manager.h"
 #include "kit/hub/pl_manager.h"
 #include "shared/store/a_data_manager.h"
+#include "tests/support/test_world.h"
 
-namespace fs = std::filesystem;
 using namespace Pellara::Hubwork;
 using InitState = FirebaseManager::InitState;
 
@@ -30,12 +26,9 @@ const std::string kApiKey = "Q7W2E9R4T1Y6U3I8O5P0A2S7D4F9G1H6";
 const std::string kFbAppId = "908172635445";
 
 // A hub object with the configuration, the data manager and the attribution and SDK managers, as the template
-// makes it, over a throw-away store and the SDK simulations.
-struct Kit {
-    engine::World world;
-    engine::MemorySink sink;
-    fs::path dataDir;
-    std::unique_ptr<engine::PlayerPrefs> prefs;
+// makes it, in the test world (no assets, no platform) with the SDK simulations writing their call log to its
+// folder.
+struct Kit : test_support::TestWorld {
     std::unique_ptr<engine::SdkSimulations> sims;
     std::shared_ptr<PLConfig> config = std::make_shared<PLConfig>();
     PLManager* hub = nullptr;
@@ -45,26 +38,17 @@ struct Kit {
     FBManager* fb = nullptr;
     FirebaseManager* firebase = nullptr;
 
-    explicit Kit(engine::SdkSimulationSettings settings = Quick(), bool withSdks = true) {
-        world.log().AddSink(&sink);
-        std::random_device rd;
-        dataDir = fs::temp_directory_path() / ("pellara-attribution-" + std::to_string(rd()));
-        fs::create_directories(dataDir);
-        OpenStore();
-        if (withSdks) sims = std::make_unique<engine::SdkSimulations>(world, dataDir.string(), settings);
-        RegisterHubTypes(world.registry());
-        RegisterAttributionTypes(world.registry());
+    explicit Kit(engine::SdkSimulationSettings settings = Quick(), bool withSdks = true) : TestWorld(Bare()) {
+        if (withSdks) sims = std::make_unique<engine::SdkSimulations>(world, folder().string(), settings);
         TenjinManager::API_KEY = kApiKey;
         config->FbAppId = kFbAppId;
     }
-    ~Kit() {
-        world.Quit();
-        Pellara::ADataManager::Bind(nullptr);
-        prefs.reset();
-        sims.reset();
-        world.log().RemoveSink(&sink);
-        std::error_code ec;
-        fs::remove_all(dataDir, ec);
+    ~Kit() override { world.Quit(); } // while the simulations live
+    static test_support::TestWorldSettings Bare() {
+        test_support::TestWorldSettings settings = test_support::KitSettings();
+        settings.assets.clear();
+        settings.platform = false;
+        return settings;
     }
     static engine::SdkSimulationSettings Quick() {
         engine::SdkSimulationSettings s;
@@ -74,35 +58,23 @@ struct Kit {
         s.analytics.dependencyCheckLatencySeconds = 0;
         return s;
     }
-    void OpenStore() {
-        engine::PlayerPrefsSettings ps;
-        ps.path = (dataDir / "prefs.sqlite").string();
-        prefs = std::make_unique<engine::PlayerPrefs>(ps, world.log());
-        Pellara::ADataManager::Bind(prefs.get(), &world.log());
-    }
-
     // Every creation step in rank order, the attribution provider on an inactive child.
     void Start() {
-        world.BeginCreateBatch();
-        engine::GameObject* go = world.CreateGameObject("PLManager");
-        hub = go->AddComponent<PLManager>();
-        hub->plConfig = config;
-        data = go->AddComponent<PLDataManager>();
-        mmp = go->AddComponent<MmpManager>();
-        fb = go->AddComponent<FBManager>();
-        firebase = go->AddComponent<FirebaseManager>();
-        engine::GameObject* provider = world.CreateGameObject("Tenjin", go->transform());
-        provider->SetActive(false);
-        tenjin = provider->AddComponent<TenjinManager>();
-        mmp->tenjinManager = engine::Ref<TenjinManager>(tenjin);
-        world.EndCreateBatch();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) world.Frame();
+        const test_support::HubObject made = StartHub(config, [this](engine::GameObject& go) {
+            mmp = go.AddComponent<MmpManager>();
+            fb = go.AddComponent<FBManager>();
+            firebase = go.AddComponent<FirebaseManager>();
+            engine::GameObject* provider = world.CreateGameObject("Tenjin", go.transform());
+            provider->SetActive(false);
+            tenjin = provider->AddComponent<TenjinManager>();
+            mmp->tenjinManager = engine::Ref<TenjinManager>(tenjin);
+        });
+        hub = made.hub;
+        data = made.data;
     }
 
     std::string LogText() const {
-        std::ifstream in(dataDir / engine::kSdkCallLogFileName);
+        std::ifstream in(folder() / engine::kSdkCallLogFileName);
         std::ostringstream s;
         s << in.rdbuf();
         return s.str();

@@ -5,10 +5,7 @@ namespace {
 
 class ConfigTest : public HubTest {
 protected:
-    void SetUp() override {
-        HubTest::SetUp();
-        log.AddSink(&sink);
-    }
+    void SetUp() override { log.AddSink(&sink); }
     void TearDown() override {
         log.RemoveSink(&sink);
         HubTest::TearDown();
@@ -132,7 +129,7 @@ TEST_F(ConfigTest, UnknownOrMistypedFieldIsAnErrorNamingFieldAndFile) {
 
 TEST_F(ConfigTest, FaultyAssetNamesItsFullPath) {
     const fs::path assets = dir / "assets";
-    WriteFile(assets / "PLConfigData.json", R"({"SoundEffects": true})");
+    dir.Write("assets/PLConfigData.json", R"({"SoundEffects": true})");
     engine::AssetDatabase db(assets.string(), log);
     RegisterHubLoaders(db);
     ASSERT_NE(PLConfig::Create(&db, log), nullptr);
@@ -148,7 +145,7 @@ TEST_F(ConfigTest, MissingOrUnreadableAssetYieldsDefaultsWithWarning) {
     const fs::path missing = dir / "empty";
     const fs::path broken = dir / "broken";
     fs::create_directories(missing);
-    WriteFile(broken / "PLConfigData.json", "[1, 2");
+    dir.Write("broken/PLConfigData.json", "[1, 2");
     for (const fs::path& root : {missing, broken}) {
         SCOPED_TRACE(root.string());
         sink.Clear();

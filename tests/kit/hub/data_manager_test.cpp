@@ -1,7 +1,6 @@
 #include "hub_fixture.h"
 
-#include <chrono>
-#include <thread>
+#include <ctime>
 
 namespace hub_test {
 namespace {
@@ -9,7 +8,7 @@ namespace {
 using Store = Pellara::ADataManager;
 
 TEST_F(HubTest, DataDefaultsOnAFreshInstall) {
-    Launch launch(store);
+    Launch launch(dir.path());
     PLDataManager* data = launch.MakeHub()->dataManager();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->GetPlayerLaunchCount(), 0);
@@ -32,7 +31,7 @@ TEST_F(HubTest, DataDefaultsOnAFreshInstall) {
 }
 
 TEST_F(HubTest, DataValuesLiveUnderTheirSuffixedKeys) {
-    Launch launch(store);
+    Launch launch(dir.path());
     PLDataManager* data = launch.MakeHub()->dataManager();
     data->SetLanguage("FR");
     data->SetPlayerSample("B");
@@ -53,7 +52,7 @@ TEST_F(HubTest, DataValuesLiveUnderTheirSuffixedKeys) {
 }
 
 TEST_F(HubTest, EffectsSwitchReadsOffAtZeroVolumeButMusicIgnoresItsVolume) {
-    Launch launch(store);
+    Launch launch(dir.path());
     PLDataManager* data = launch.MakeHub()->dataManager();
     data->SetSoundEffectVolume(0);
     data->SetSoundMusicVolume(0);
@@ -67,24 +66,31 @@ TEST_F(HubTest, EffectsSwitchReadsOffAtZeroVolumeButMusicIgnoresItsVolume) {
     EXPECT_TRUE(data->GetSoundEffect());
 }
 
-TEST_F(HubTest, FirstRunStampIsWrittenOnceAndTheDifferenceGrowsWithWallClock) {
-    int stamp = 0;
+TEST_F(HubTest, TimestampIsTheSystemClocksUnixSeconds) {
+    Launch launch(dir.path());
+    PLDataManager* data = launch.MakeHub()->dataManager();
+    EXPECT_NEAR(data->GetTimestamp(), static_cast<double>(std::time(nullptr)), 1);
+}
+
+TEST_F(HubTest, FirstRunStampIsWrittenOnceAndTheDifferenceGrowsWithTheClock) {
+    const int firstRun = 1'700'000'000;
+    int now = firstRun;
+    PLDataManager::SetClockOverride([&now] { return now; });
     {
-        Launch launch(store);
+        Launch launch(dir.path());
         PLDataManager* data = launch.MakeHub()->dataManager();
-        ASSERT_TRUE(Store::HasKey(PLDataManager::TIMESTAMP));
-        stamp = Store::GetInt(PLDataManager::TIMESTAMP);
-        EXPECT_NEAR(stamp, data->GetTimestamp(), 1);
+        EXPECT_EQ(Store::GetInt(PLDataManager::TIMESTAMP), firstRun);
+        EXPECT_EQ(data->GetDiffTimestamp(), 0);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    Launch later(store);
+    now += 90;
+    Launch later(dir.path());
     PLDataManager* data = later.MakeHub()->dataManager();
-    EXPECT_EQ(Store::GetInt(PLDataManager::TIMESTAMP), stamp);
-    EXPECT_GE(data->GetDiffTimestamp(), 1);
+    EXPECT_EQ(Store::GetInt(PLDataManager::TIMESTAMP), firstRun) << "the stamp is never rewritten";
+    EXPECT_EQ(data->GetDiffTimestamp(), 90);
 }
 
 TEST_F(HubTest, AdCounterMilestonesAreSentOncePerInstallation) {
-    Launch launch(store);
+    Launch launch(dir.path());
     PLDataManager* data = launch.MakeHub()->dataManager();
     for (int i = 0; i < 20; ++i) data->IncrementInterstitialsNb();
     for (int i = 0; i < 7; ++i) data->IncrementRewardedsNb();
@@ -104,7 +110,7 @@ TEST_F(HubTest, AdCounterMilestonesAreSentOncePerInstallation) {
 }
 
 TEST_F(HubTest, LevelMilestonesFireOnWinsOfListedLevelsOnly) {
-    Launch launch(store);
+    Launch launch(dir.path());
     PLDataManager* data = launch.MakeHub()->dataManager();
     data->IncrementLevelPlayed(3, false);
     data->IncrementLevelPlayed(4, true);
@@ -116,7 +122,7 @@ TEST_F(HubTest, LevelMilestonesFireOnWinsOfListedLevelsOnly) {
 }
 
 TEST_F(HubTest, MilestoneWithoutAttributionLayerIsStillMarkedSent) {
-    Launch launch(store);
+    Launch launch(dir.path());
     engine::GameObject* go = launch.world.CreateGameObject("PLManager");
     launch.world.BeginCreateBatch();
     go->AddComponent<PLManager>();

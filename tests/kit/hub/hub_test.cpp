@@ -20,7 +20,7 @@ void to_json(nlohmann::json&, const Unserializable&) { throw std::runtime_error(
 
 TEST_F(HubTest, FirstLaunchCountsOneAndTheSecondIsNotFirst) {
     {
-        Launch launch(store);
+        Launch launch(dir.path());
         PLManager* hub = launch.MakeHub();
         EXPECT_EQ(PLManager::instance.Get(), hub);
         EXPECT_EQ(BaseManager::PLMANAGER.Get(), hub);
@@ -31,7 +31,7 @@ TEST_F(HubTest, FirstLaunchCountsOneAndTheSecondIsNotFirst) {
         EXPECT_TRUE(hub->IsFirstTimeAppLaunched());
     }
     EXPECT_FALSE(PLManager::instance);
-    Launch second(store);
+    Launch second(dir.path());
     PLManager* hub = second.MakeHub();
     second.world.Frame();
     EXPECT_EQ(hub->GetPlayerLaunchCount(), 2);
@@ -45,7 +45,7 @@ TEST_F(HubTest, TwentiethLaunchSendsItsEventWhenTheAttributionLayerInitialises) 
     } cases[] = {{19, false}, {20, true}, {21, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.launch);
-        Launch launch(store);
+        Launch launch(dir.path());
         Pellara::ADataManager::SetInt(PLDataManager::PLAYER_LAUNCH_COUNT, c.launch - 1);
         launch.MakeHub();
         launch.world.Frame();
@@ -56,7 +56,7 @@ TEST_F(HubTest, TwentiethLaunchSendsItsEventWhenTheAttributionLayerInitialises) 
 }
 
 TEST_F(HubTest, TwentiethLaunchSendsNothingWhenTheAttributionLayerWasAlreadyInitialised) {
-    Launch launch(store);
+    Launch launch(dir.path());
     Pellara::ADataManager::SetInt(PLDataManager::PLAYER_LAUNCH_COUNT, 19);
     launch.MakeHub();
     launch.mmp->Init(); // before the hub's start step
@@ -66,7 +66,7 @@ TEST_F(HubTest, TwentiethLaunchSendsNothingWhenTheAttributionLayerWasAlreadyInit
 }
 
 TEST_F(HubTest, StartsAndFinishesAlternate) {
-    Launch launch(store);
+    Launch launch(dir.path());
     PLManager* hub = launch.MakeHub();
     launch.world.Frame();
 
@@ -100,7 +100,7 @@ TEST_F(HubTest, StartsAndFinishesAlternate) {
 }
 
 TEST_F(HubTest, LevelEndDataReachesAnalyticsAsJson) {
-    Launch launch(store);
+    Launch launch(dir.path());
     PLManager* hub = launch.MakeHub();
     launch.world.Frame();
 
@@ -123,7 +123,7 @@ TEST_F(HubTest, LevelEndDataReachesAnalyticsAsJson) {
 }
 
 TEST_F(HubTest, UnserializableLevelDataLogsTheLevelAndSendsEmptyObject) {
-    Launch launch(store);
+    Launch launch(dir.path());
     PLManager* hub = launch.MakeHub();
     launch.world.Frame();
     hub->OnGameStarted(4);
@@ -144,7 +144,7 @@ TEST_F(HubTest, StoreBuildClearsDiagnosticSwitchesAndTestBuildKeepsThem) {
         auto config = std::make_shared<PLConfig>();
         config->activeLogs = PLLogCategories::HWRequests | PLLogCategories::HWResourceLoad;
         config->ABDebugLog = true;
-        Launch launch(store);
+        Launch launch(dir.path());
         PLManager* hub = launch.MakeHub(config);
         EXPECT_EQ(hub->plConfig->activeLogs,
                   testBuild ? PLLogCategories::HWRequests | PLLogCategories::HWResourceLoad : PLLogCategories::None);
@@ -162,7 +162,7 @@ TEST_F(HubTest, TestBuildFollowsTheBuildTypeAndTheInstallMode) {
         settings.installMode = mode;
         settings.debugBuild = false;
         engine::Platform platform(settings);
-        Launch launch(store);
+        Launch launch(dir.path());
         launch.world.SetService<engine::Platform>(&platform);
         launch.MakeHub();
         EXPECT_EQ(PLManager::IsTestBuild(), mode == engine::InstallMode::DeveloperBuild);
@@ -171,7 +171,7 @@ TEST_F(HubTest, TestBuildFollowsTheBuildTypeAndTheInstallMode) {
 }
 
 TEST_F(HubTest, SecondHubDestroysItsOwnObject) {
-    Launch launch(store, fs::path(PELLARA_SOURCE_DIR) / "assets");
+    Launch launch(dir.path(), fs::path(PELLARA_SOURCE_DIR) / "assets");
     PLManager* first = PLBootstrapper::ExecutePLManager(launch.world);
     ASSERT_NE(first, nullptr);
     const size_t objects = launch.world.ObjectCount();
@@ -189,7 +189,7 @@ TEST_F(HubTest, SecondHubDestroysItsOwnObject) {
 }
 
 TEST_F(HubTest, ManagersAbsentFromTheTemplateLeaveTheHubWorking) {
-    Launch launch(store);
+    Launch launch(dir.path());
     engine::GameObject* go = launch.world.CreateGameObject("PLManager");
     PLManager* hub = go->AddComponent<PLManager>();
     launch.world.Frame();
@@ -205,7 +205,7 @@ TEST_F(HubTest, ConfigDeviceKeyIsThePlatformsDeviceIdentifier) {
     engine::PlatformSettings settings;
     settings.dataDir = (dir / "platform").string();
     engine::Platform platform(settings);
-    Launch launch(store);
+    Launch launch(dir.path());
     launch.world.SetService<engine::Platform>(&platform);
     PLManager* hub = launch.MakeHub();
     EXPECT_EQ(hub->plConfig->deviceKey(), platform.DeviceUniqueId());
@@ -215,7 +215,7 @@ TEST_F(HubTest, ConfigDeviceKeyIsThePlatformsDeviceIdentifier) {
 // --- bootstrap from the template asset ----------------------------------------------------------------------
 
 TEST_F(HubTest, BootstrapCreatesTheHubFromTheShippedTemplateAndKeepsItAcrossScenes) {
-    Launch launch(store, fs::path(PELLARA_SOURCE_DIR) / "assets");
+    Launch launch(dir.path(), fs::path(PELLARA_SOURCE_DIR) / "assets");
     PLManager* hub = PLBootstrapper::ExecutePLManager(launch.world);
     ASSERT_NE(hub, nullptr);
     EXPECT_EQ(PLManager::instance.Get(), hub);
@@ -243,8 +243,8 @@ TEST_F(HubTest, MissingOrBrokenTemplateLogsTheFileAndTheGameRunsWithoutHub) {
         SCOPED_TRACE(c.name);
         const fs::path assets = dir / (std::string("assets-") + c.name);
         fs::create_directories(assets);
-        if (c.text) WriteFile(assets / "PLManager.prefab", c.text);
-        Launch launch(store, assets);
+        if (c.text) dir.Write(std::string("assets-") + c.name + "/PLManager.prefab", c.text);
+        Launch launch(dir.path(), assets);
         EXPECT_EQ(PLBootstrapper::ExecutePLManager(launch.world), nullptr);
         EXPECT_FALSE(PLManager::instance);
         EXPECT_TRUE(launch.sink.Contains((assets / "PLManager.prefab").string(), engine::LogLevel::Error));
@@ -254,8 +254,8 @@ TEST_F(HubTest, MissingOrBrokenTemplateLogsTheFileAndTheGameRunsWithoutHub) {
 
 TEST_F(HubTest, TemplateWithoutConfigAssetFallsBackToDefaultsWithWarning) {
     const fs::path assets = dir / "assets";
-    WriteFile(assets / "PLManager.prefab", R"({"name": "PLManager", "components": [{"type": "PLManager"}]})");
-    Launch launch(store, assets);
+    dir.Write("assets/PLManager.prefab", R"({"name": "PLManager", "components": [{"type": "PLManager"}]})");
+    Launch launch(dir.path(), assets);
     PLManager* hub = PLBootstrapper::ExecutePLManager(launch.world);
     ASSERT_NE(hub, nullptr);
     ASSERT_NE(hub->plConfig, nullptr);

@@ -3,22 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "engine/assets/asset_database.h"
 #include "engine/assets/prefab.h"
-#include "engine/core/log.h"
-#include "engine/core/world.h"
-#include "engine/platform/platform.h"
-#include "engine/prefs/player_prefs.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
@@ -30,9 +23,9 @@
 #include "kit/services/i18n_lang_selector.h"
 #include "kit/services/i18n_manager.h"
 #include "kit/services/i18n_resources_manager.h"
-#include "kit/services/i18n_registration.h"
 #include "shared/store/a_data_manager.h"
 #include "shared/store/a_resources_manager.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -41,62 +34,27 @@ using namespace Pellara::Hubwork;
 
 constexpr const char* kPrefix = "[PLManager.i18nManager] ";
 
-fs::path TempDir(const std::string& name) {
-    std::random_device rd;
-    fs::path dir = fs::temp_directory_path() / ("pellara-i18n-" + name + "-" + std::to_string(rd()));
-    fs::create_directories(dir);
-    return dir;
-}
-
-void WriteFile(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
-
-// What one application start sees: the assets folder, the device locale, the store file (shared by restarts).
+// What one application start sees: the folder of the store (shared by restarts), the assets folder, the device
+// locale.
 struct LaunchSetup {
+    fs::path folder;
     fs::path assets;
-    fs::path store;
     std::string locale = "en_US.UTF-8";
 };
 
-// One start of the kit: a world, the store, the assets, the platform with its locale, and the hub object carrying
-// the hub, the data manager and both localization managers, created in one batch as the template copy is.
-class KitLaunch {
+// One start of the kit: the test world on the setup's folder and assets, the platform with its locale, and the
+// hub object carrying the hub, the data manager and both localization managers, created in one batch as the
+// template copy is.
+class KitLaunch : public test_support::TestWorld {
 public:
-    explicit KitLaunch(const LaunchSetup& setup) {
-        world.log().AddSink(&sink);
-        prefs = std::make_unique<engine::PlayerPrefs>(engine::PlayerPrefsSettings{setup.store.string()}, world.log());
-        Pellara::ADataManager::Bind(prefs.get(), &world.log());
-        db = std::make_unique<engine::AssetDatabase>(setup.assets.string(), world.log());
-        engine::RegisterStandardLoaders(*db);
-        RegisterI18nLoaders(*db);
-        world.SetService<engine::AssetDatabase>(db.get());
-        Pellara::AResourcesManager::Bind(db.get(), &world.log());
-        engine::PlatformSettings platformSettings;
-        platformSettings.locale = setup.locale;
-        platform = std::make_unique<engine::Platform>(platformSettings);
-        world.SetService<engine::Platform>(platform.get());
-        RegisterHubTypes(world.registry());
-        RegisterI18nTypes(world.registry());
-
-        world.BeginCreateBatch();
-        hubObject = world.CreateGameObject("PLManager");
-        hub = hubObject->AddComponent<PLManager>();
-        hub->plConfig = std::make_shared<PLConfig>();
-        data = hubObject->AddComponent<PLDataManager>();
-        engine::GameObject* resourcesObject = world.CreateGameObject("I18nResources", hubObject->transform());
-        resources = resourcesObject->AddComponent<I18nResourcesManager>();
-        i18n = hubObject->AddComponent<I18nManager>();
-        world.EndCreateBatch();
-    }
-
-    ~KitLaunch() {
-        world.Quit();
-        Pellara::ADataManager::ForceSave();
-        Pellara::ADataManager::Bind(nullptr);
-        Pellara::AResourcesManager::Bind(nullptr, nullptr);
-        world.log().RemoveSink(&sink);
+    explicit KitLaunch(const LaunchSetup& setup) : TestWorld(Settings(setup)) {
+        const test_support::HubObject made = StartHub(std::make_shared<PLConfig>(), [this](engine::GameObject& go) {
+            resources = world.CreateGameObject("I18nResources", go.transform())->AddComponent<I18nResourcesManager>();
+            i18n = go.AddComponent<I18nManager>();
+        });
+        hubObject = made.object;
+        hub = made.hub;
+        data = made.data;
     }
 
     std::vector<std::string> Errors() const {
@@ -116,43 +74,40 @@ public:
         return text;
     }
 
-    engine::World world;
-    engine::MemorySink sink;
-    std::unique_ptr<engine::PlayerPrefs> prefs;
-    std::unique_ptr<engine::AssetDatabase> db;
-    std::unique_ptr<engine::Platform> platform;
     engine::GameObject* hubObject = nullptr;
     PLManager* hub = nullptr;
     PLDataManager* data = nullptr;
     I18nResourcesManager* resources = nullptr;
     I18nManager* i18n = nullptr;
+
+private:
+    static test_support::TestWorldSettings Settings(const LaunchSetup& setup) {
+        test_support::TestWorldSettings settings = test_support::KitSettings();
+        settings.folder = setup.folder;
+        settings.assets = setup.assets.string();
+        settings.platformSettings.locale = setup.locale;
+        return settings;
+    }
 };
 
 // A fixture folder of translation files. Every catalog language gets a game file {"HELLO": "<code> hello"}
 // unless a test writes its own.
 class I18nTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = TempDir("fixture");
-        setup.assets = dir / "assets";
-        setup.store = dir / "prefs.sqlite";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    // Writes `rel` below the assets folder.
+    void Write(const std::string& rel, const std::string& text) { dir.Write("assets/" + rel, text); }
 
     void Catalog(const std::vector<std::string>& languages, bool withGameFiles = true) {
-        WriteFile(setup.assets / "I18n/I18nCatalog.json", nlohmann::json{{"languages", languages}}.dump());
+        Write("I18n/I18nCatalog.json", nlohmann::json{{"languages", languages}}.dump());
         if (!withGameFiles) return;
         for (const std::string& code : languages)
             Game(code, nlohmann::json{{"HELLO", code + " hello"}}.dump());
     }
     void Game(const std::string& code, const std::string& text) {
-        WriteFile(setup.assets / "I18n" / (code + ".json"), text);
+        Write("I18n/" + code + ".json", text);
     }
     void Base(const std::string& code, const std::string& text) {
-        WriteFile(setup.assets / "I18nBase" / (code + ".json"), text);
+        Write("I18nBase/" + code + ".json", text);
     }
     // Stores `code` as the player's choice, as an earlier run would have.
     void StoreLanguage(const std::string& code) {
@@ -160,8 +115,8 @@ protected:
         earlier.data->SetLanguage(code);
     }
 
-    fs::path dir;
-    LaunchSetup setup;
+    test_support::TempDir dir{"pellara-i18n"};
+    LaunchSetup setup{dir.path(), dir / "assets"};
 };
 
 // --- start-up choice -------------------------------------------------------------------------------------------
@@ -191,8 +146,7 @@ TEST_F(I18nTest, StartUpPicksStoredThenSystemThenEnglishThenFirst) {
     };
     for (const ChoiceCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
+        dir.Clear();
         Catalog(c.catalog);
         if (c.stored) StoreLanguage(*c.stored);
         setup.locale = c.locale;
@@ -245,7 +199,7 @@ TEST(I18nSystemLanguage, NamesMapToTheKitCodes) {
 
 TEST_F(I18nTest, HubTemplateEntriesWireTheManagers) {
     Catalog({"EN", "FR"});
-    WriteFile(setup.assets / "Hub.prefab", R"({
+    Write("Hub.prefab", R"({
       "name": "Hub",
       "components": [
         { "type": "PLManager" },
@@ -257,7 +211,7 @@ TEST_F(I18nTest, HubTemplateEntriesWireTheManagers) {
     setup.locale = "fr_FR";
     KitLaunch launch(setup);
     launch.world.DestroyImmediate(launch.hubObject);
-    const auto prefab = launch.db->Load<engine::Prefab>("Hub");
+    const auto prefab = launch.assets->Load<engine::Prefab>("Hub");
     ASSERT_NE(prefab, nullptr);
     engine::GameObject* hubObject = engine::Instantiate(launch.world, *prefab);
     ASSERT_NE(hubObject, nullptr);
@@ -328,8 +282,7 @@ TEST_F(I18nTest, BrokenTranslationFileIsNamedAndNothingBreaks) {
     };
     for (const BrokenCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
+        dir.Clear();
         Catalog({"EN", "FR"});
         Game("FR", c.text);
         KitLaunch launch(setup);
@@ -355,7 +308,7 @@ TEST_F(I18nTest, BrokenBaseFileIsReportedButTheGameFileStillLoads) {
 }
 
 TEST_F(I18nTest, BrokenCatalogIsNamedAndOffersNoLanguage) {
-    WriteFile(setup.assets / "I18n/I18nCatalog.json", R"({"languages": "EN"})");
+    Write("I18n/I18nCatalog.json", R"({"languages": "EN"})");
     Game("EN", R"({"PLAY": "Play"})");
     KitLaunch launch(setup);
     EXPECT_TRUE(launch.sink.Contains("I18n/I18nCatalog: /languages:", engine::LogLevel::Error));
@@ -379,7 +332,7 @@ TEST_F(I18nTest, ChoosingTheLoadedLanguageStoresItAndNotifiesWithoutReloading) {
     engine::RegisterStandardLoaders(emptyDb);
     Pellara::AResourcesManager::Bind(&emptyDb, &launch.world.log());
     launch.i18n->SetLanguage("FR");
-    Pellara::AResourcesManager::Bind(launch.db.get(), &launch.world.log());
+    Pellara::AResourcesManager::Bind(launch.assets.get(), &launch.world.log());
 
     EXPECT_TRUE(launch.Errors().empty()) << launch.Errors().front();
     EXPECT_EQ(changes, 1);
@@ -476,10 +429,10 @@ TEST_F(I18nTest, LanguageButtonShowsItsFlagAndSwitchesTheLanguage) {
 }
 
 TEST(I18nAssets, EveryShippedLanguageLoadsWithAFlagAndTheEnglishKeys) {
-    const fs::path dir = TempDir("shipped");
+    const test_support::TempDir dir("pellara-i18n");
     LaunchSetup setup;
-    setup.assets = fs::path(PELLARA_SOURCE_DIR) / "assets";
-    setup.store = dir / "prefs.sqlite";
+    setup.folder = dir;
+    setup.assets = test_support::ShippedAssets();
     {
         KitLaunch launch(setup);
         const std::vector<std::string> languages = launch.i18n->AvailableLanguages();
@@ -504,8 +457,6 @@ TEST(I18nAssets, EveryShippedLanguageLoadsWithAFlagAndTheEnglishKeys) {
         }
         EXPECT_TRUE(launch.Errors().empty()) << launch.Errors().front();
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 } // namespace

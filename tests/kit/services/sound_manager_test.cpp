@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/audio_clip.h"
 #include "fixture.h"
 #include "kit/services/sound_element.h"
 #include "kit/services/sound_resources_manager.h"
@@ -27,7 +28,7 @@ protected:
         kit.config->SoundEffect = true;
         kit.config->SoundMusic = true;
         sound = kit.StartKit<SoundManager>([this](SoundManager& m) {
-            m.pfSoundElement = kit.db->Load<engine::Prefab>("Prefabs/Kit/SoundElement");
+            m.pfSoundElement = kit.assets->Load<engine::Prefab>("Prefabs/Kit/SoundElement");
         });
         ASSERT_NE(sound, nullptr);
         ASSERT_NE(sound->pfSoundElement, nullptr);
@@ -118,10 +119,10 @@ TEST_F(SoundManagerTest, SameKeyWithinDeltaIsDroppedAndDifferentKeysThrottleApar
 
 TEST_F(SoundManagerTest, ThrottleFollowsGameTimeSoAStoppedClockKeepsItClosed) {
     ASSERT_NE(sound->PlayEffect("Punch1", 1, "", 0.05f), nullptr);
-    kit.world->time().SetTimeScale(0);
+    kit.world.time().SetTimeScale(0);
     kit.Frames(30);
     EXPECT_EQ(sound->PlayEffect("Punch1"), nullptr);
-    kit.world->time().SetTimeScale(1);
+    kit.world.time().SetTimeScale(1);
     kit.Frames(6);
     EXPECT_NE(sound->PlayEffect("Punch1"), nullptr);
 }
@@ -183,7 +184,7 @@ TEST_F(SoundManagerTest, MissingNamesLogNotFound) {
 }
 
 TEST_F(SoundManagerTest, PositionalSoundFollowsItsParentAndLeavesThePoolWithIt) {
-    engine::GameObject* enemy = kit.world->CreateGameObject("Enemy");
+    engine::GameObject* enemy = kit.world.CreateGameObject("Enemy");
     enemy->transform()->SetPosition({5, 0, 2});
     AudioSource* source = sound->PlayEffect("Punch1", 1, 1, enemy->transform(), 12);
     ASSERT_NE(source, nullptr);
@@ -194,7 +195,7 @@ TEST_F(SoundManagerTest, PositionalSoundFollowsItsParentAndLeavesThePoolWithIt) 
     EXPECT_EQ(source->rolloffMode, engine::RolloffMode::Custom);
     EXPECT_FALSE(source->rolloffCurve.empty()); // the curve comes from the template
 
-    kit.world->Destroy(enemy);
+    kit.world.Destroy(enemy);
     kit.Frames(1);
     EXPECT_EQ(sound->EffectPoolSize(), 0u);
 
@@ -208,12 +209,12 @@ TEST_F(SoundManagerTest, ElementWhoseSourceIsGoneIsSweptAndReplaced) {
     AudioSource* source = sound->PlayEffect("Punch1", 1, "", 0);
     ASSERT_NE(source, nullptr);
     engine::GameObject* oldElement = source->gameObject();
-    kit.world->DestroyImmediate(source);
+    kit.world.DestroyImmediate(source);
     AudioSource* fresh = sound->PlayEffect("Punch1", 1, "", 0);
     ASSERT_NE(fresh, nullptr);
     EXPECT_NE(fresh->gameObject(), oldElement);
     // The old element dying later must not take the new element's entry with it.
-    kit.world->DestroyImmediate(oldElement);
+    kit.world.DestroyImmediate(oldElement);
     EXPECT_EQ(sound->GetEffectAudioSource("Punch1"), fresh);
 }
 
@@ -232,17 +233,17 @@ TEST_P(SoundGateTest, ClosedEffectGateReturnsNoneCreatesNothingAndLogsNothing) {
     kit.config->SoundEffect = gate.configOn;
     kit.config->SoundMusic = gate.configOn;
     SoundManager* sound = kit.StartKit<SoundManager>([&kit](SoundManager& m) {
-        m.pfSoundElement = kit.db->Load<engine::Prefab>("Prefabs/Kit/SoundElement");
+        m.pfSoundElement = kit.assets->Load<engine::Prefab>("Prefabs/Kit/SoundElement");
     });
     sound->EnableEffects(gate.storedOn);
     sound->SetEffectsVolume(gate.storedVolume);
-    const size_t objects = kit.world->ObjectCount();
+    const size_t objects = kit.world.ObjectCount();
 
     EXPECT_EQ(sound->PlayEffect("Win"), nullptr);
     EXPECT_EQ(sound->PlayEffect("NotAnEffect"), nullptr);
     EXPECT_EQ(sound->PlayEffect("Punch1", 1, 1, kit.hubObject->transform(), 10, true), nullptr);
     EXPECT_EQ(sound->EffectPoolSize(), 0u);
-    EXPECT_EQ(kit.world->ObjectCount(), objects);
+    EXPECT_EQ(kit.world.ObjectCount(), objects);
     EXPECT_EQ(kit.ErrorCount(), 0u);
 }
 
@@ -329,7 +330,6 @@ TEST_F(SoundManagerTest, EffectSettingsGoToTheStore) {
 
 TEST(SoundManagerTemplate, HubTemplateFromDataWiresBothManagers) {
     services_test::KitWorld kit;
-    Pellara::Hubwork::RegisterHubLoaders(*kit.db);
     engine::Prefab hubTemplate;
     hubTemplate.SetRoot(nlohmann::json::parse(R"({
         "name": "PLManager",
@@ -339,7 +339,7 @@ TEST(SoundManagerTemplate, HubTemplateFromDataWiresBothManagers) {
             { "type": "PLDataManager" },
             { "type": "PLManager" }
         ] })"));
-    ASSERT_NE(engine::Instantiate(*kit.world, hubTemplate), nullptr);
+    ASSERT_NE(engine::Instantiate(kit.world, hubTemplate), nullptr);
     auto* hub = Pellara::Hubwork::PLManager::instance.Get();
     ASSERT_NE(hub, nullptr);
     ASSERT_NE(hub->soundManager(), nullptr); // registered after the hub, whatever the order in the file

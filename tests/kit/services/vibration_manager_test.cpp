@@ -32,7 +32,7 @@ struct RecordingHaptics final : engine::Haptics {
 class VibrationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kit.world->SetService<engine::Haptics>(&haptics);
+        kit.world.SetService<engine::Haptics>(&haptics);
         kit.config->Vibration = true;
         vibration = kit.StartKit<VibrationManager>();
         kit.Frames(1);
@@ -102,11 +102,11 @@ TEST_F(VibrationTest, CustomVibrationsWithTheEmptyKeyShareOneThrottle) {
 
 TEST_F(VibrationTest, StoppedGameClockKeepsAKeyThrottled) {
     vibration->HeavyImpact(0.05f);
-    kit.world->time().SetTimeScale(0);
+    kit.world.time().SetTimeScale(0);
     kit.Frames(30);
     vibration->HeavyImpact();
     EXPECT_EQ(haptics.calls.size(), 1u);
-    kit.world->time().SetTimeScale(1);
+    kit.world.time().SetTimeScale(1);
     kit.Frames(6);
     vibration->HeavyImpact();
     EXPECT_EQ(haptics.calls.size(), 2u);
@@ -144,7 +144,7 @@ TEST_P(VibrationGateTest, ConfigurationAndStoredSettingBothGate) {
     const VibrationGate gate = GetParam();
     services_test::KitWorld kit;
     RecordingHaptics haptics;
-    kit.world->SetService<engine::Haptics>(&haptics);
+    kit.world.SetService<engine::Haptics>(&haptics);
     kit.config->Vibration = gate.configOn;
     VibrationManager* vibration = kit.StartKit<VibrationManager>();
     kit.data->SetVibration(gate.storedOn);

@@ -115,9 +115,9 @@ TEST_F(WindowTest, ChoosingASampleErasesTheStoreKeepsTheSampleAndQuits) {
         EXPECT_TRUE(debug.abInputWindow->activeSelf());
         debug.abDropdown->SetValue(2);
         debug.bAbOk->Press();
-        EXPECT_TRUE(run.world->quitRequested());
+        EXPECT_TRUE(run.world.quitRequested());
         // Read back from the file by another connection: the change is on disk before the program ends.
-        engine::PlayerPrefs other(engine::PlayerPrefsSettings{(dir / "prefs.sqlite").string()}, run.world->log());
+        engine::PlayerPrefs other(engine::PlayerPrefsSettings{(dir / "prefs.sqlite").string()}, run.world.log());
         EXPECT_EQ(other.GetString("PL_PLAYER_SAMPLE1", ""), "1-faster_enemies");
         EXPECT_FALSE(other.HasKey("LEVEL1"));
         EXPECT_FALSE(other.HasKey("DEBUG_OPENED1"));
@@ -151,12 +151,12 @@ TEST_F(WindowTest, TheTimeScaleEntryTakesANumberAndIgnoresAnythingElse) {
     EXPECT_EQ(debug.customInput->text(), SettingsDebugWindow::FormatNumber(1));
     debug.customInput->SetText(SettingsDebugWindow::FormatNumber(0.5f));
     debug.bInputOk->Press();
-    EXPECT_FLOAT_EQ(run.world->time().timeScale, 0.5f);
+    EXPECT_FLOAT_EQ(run.world.time().timeScale, 0.5f);
     EXPECT_FALSE(debug.customInputWindow->activeSelf());
     entry->Press();
     debug.customInput->SetText("fast");
     debug.bInputOk->Press();
-    EXPECT_FLOAT_EQ(run.world->time().timeScale, 0.5f);
+    EXPECT_FLOAT_EQ(run.world.time().timeScale, 0.5f);
     EXPECT_TRUE(debug.customInputWindow->activeSelf()) << "a text that is not a number leaves the page open";
     debug.bInputCancel->Press();
     EXPECT_FALSE(debug.customInputWindow->activeSelf());

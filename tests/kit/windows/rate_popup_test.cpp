@@ -14,7 +14,7 @@ struct Popup {
     std::vector<bool> completed;
 
     explicit Popup(KitRun& run, bool showOnce = false) {
-        engine::World& w = *run.world;
+        engine::World& w = run.world;
         engine::GameObject* root = w.CreateGameObject("RatePopup");
         root->SetActive(false);
         popup = root->AddComponent<PLRatePopup>();

@@ -19,7 +19,7 @@ TEST_F(WindowTest, TheShippedWindowBuildsHiddenAndShowsOnItsMainPage) {
     KitRun run(dir);
     run.Start();
     ASSERT_TRUE(run.window);
-    EXPECT_EQ(run.Errors(), 0u);
+    EXPECT_EQ(run.ErrorCount(), 0u);
     EXPECT_FALSE(run.window->gameObject()->activeSelf());
     run.window->langsContent->SetActive(true);
     run.settings->Show();
@@ -174,7 +174,7 @@ TEST_F(WindowTest, ADoubleTapOnTheVersionLineOpensTheDebugWindow) {
         run.Start();
         run.settings->Show();
         run.Seconds(1);
-        run.world->time().SetTimeScale(c.timeScale);
+        run.world.time().SetTimeScale(c.timeScale);
         run.window->bVersion->Press();
         run.Seconds(c.gap);
         EXPECT_FALSE(run.window->debugWindow->gameObject()->activeSelf());

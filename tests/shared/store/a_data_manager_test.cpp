@@ -2,10 +2,10 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/player_prefs.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -28,16 +28,12 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Capsule, name, level, stats)
 class ADataManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "pellara-store-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         log_.AddSink(&sink_);
         Reopen();
     }
     void TearDown() override {
         ADataManager::Bind(nullptr);
         prefs_.reset();
-        fs::remove_all(dir_);
     }
     void Reopen() {
         ADataManager::Bind(nullptr);
@@ -46,7 +42,7 @@ protected:
         ADataManager::Bind(prefs_.get(), &log_);
     }
 
-    fs::path dir_;
+    test_support::TempDir dir_{"pellara-store"};
     engine::Log log_;
     engine::MemorySink sink_;
     std::unique_ptr<engine::PlayerPrefs> prefs_;

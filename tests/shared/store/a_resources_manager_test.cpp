@@ -2,7 +2,7 @@
 
 #include "engine/assets/asset_database.h"
 #include "engine/core/log.h"
-#include "tests/support/temp_assets.h"
+#include "tests/support/temp_dir.h"
 #include "shared/store/a_resources_manager.h"
 
 using namespace engine;
@@ -20,10 +20,10 @@ struct Settings {
 };
 
 struct ResourcesTest : ::testing::Test {
-    TempAssets files;
+    test_support::TempDir files;
     Log log;
     MemorySink sink;
-    AssetDatabase db{files.root.string(), log};
+    AssetDatabase db{files.path().string(), log};
     ResourcesTest() {
         log.AddSink(&sink);
         RegisterStandardLoaders(db);

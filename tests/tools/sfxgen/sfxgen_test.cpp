@@ -1,3 +1,4 @@
+#include "tests/support/temp_dir.h"
 #include "tools/sfxgen/sfx_params.h"
 #include "tools/sfxgen/synth.h"
 #include "tools/sfxgen/wav.h"
@@ -14,7 +15,6 @@
 #include <vector>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -114,9 +114,7 @@ TEST(Wav, Pcm16RoundsAndClamps) {
 }
 
 TEST(Wav, AtomicWriteReplacesLeavesNoTempAndSkipsSameBytes) {
-    fs::path dir = fs::temp_directory_path() / ("sfxgen_write_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const test_support::TempDir dir("pellara-sfxgen");
     std::string path = (dir / "a.wav").string();
     std::string error;
     EXPECT_EQ(WriteFileAtomic(path, {1, 2, 3}, error), WriteOutcome::Written);
@@ -127,7 +125,6 @@ TEST(Wav, AtomicWriteReplacesLeavesNoTempAndSkipsSameBytes) {
 
     EXPECT_EQ(WriteFileAtomic((dir / "missing" / "b.wav").string(), {1}, error), WriteOutcome::Failed);
     EXPECT_NE(error.find("missing"), std::string::npos) << error;
-    fs::remove_all(dir);
 }
 
 TEST(Synth, EffectIsDeterministicAndSeeded) {
@@ -211,8 +208,7 @@ TEST(Params, NoteNames) {
 }
 
 TEST(Tool, BrokenFileExitsWithOneAndWritesNothing) {
-    fs::path dir = fs::temp_directory_path() / ("sfxgen_tool_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    const test_support::TempDir dir("pellara-sfxgen");
     fs::create_directories(dir / "out");
     // The first effect is fine; the second is broken, so not even the first may be written.
     std::ofstream(dir / "sfx.json") << R"({"effects": {"A": {"layers": {"t": {"wave": "sine", "freq": 440}}},
@@ -226,7 +222,6 @@ TEST(Tool, BrokenFileExitsWithOneAndWritesNothing) {
     std::ifstream errFile(dir / "err.txt");
     std::string err((std::istreambuf_iterator<char>(errFile)), std::istreambuf_iterator<char>());
     EXPECT_NE(err.find("sfx.json: /effects/B/layers/t/freq"), std::string::npos) << err;
-    fs::remove_all(dir);
 }
 
 TEST(Shipped, EveryNamedEffectIsThereAndAudible) {

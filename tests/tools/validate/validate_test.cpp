@@ -5,11 +5,11 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <random>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/temp_dir.h"
 #include "tools/validate/validate.h"
 
 namespace {
@@ -104,19 +104,6 @@ struct DataSet {
     }
 };
 
-struct TempFolder {
-    fs::path root;
-    TempFolder() {
-        std::random_device rd;
-        root = fs::temp_directory_path() / ("pellara-validate-" + std::to_string(rd()));
-        fs::create_directories(root);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-};
-
 std::string Describe(const std::vector<Fault>& faults) {
     std::string out;
     for (const Fault& f : faults) out += f.file + ": " + f.what + "\n";
@@ -124,8 +111,8 @@ std::string Describe(const std::vector<Fault>& faults) {
 }
 
 TEST(Validate, SoundDataSetHasNoFaults) {
-    TempFolder dir;
-    const auto faults = ValidateAssets(DataSet().Write(dir.root));
+    const test_support::TempDir dir("pellara-validate");
+    const auto faults = ValidateAssets(DataSet().Write(dir.path()));
     EXPECT_TRUE(faults.empty()) << Describe(faults);
 }
 
@@ -142,6 +129,10 @@ TEST(Validate, EachBrokenRelationIsReportedWithItsFile) {
         {"second player", [](DataSet& d, const fs::path&) { d.scene["objects"].push_back({{"name", "P2"}, {"prefab", "Prefabs/Player"}}); },
          scene, "holds 2 Player components"},
         {"no camera", [](DataSet& d, const fs::path&) { d.player["children"] = json::array(); }, scene, "holds no Cam component"},
+        {"no game", [](DataSet& d, const fs::path&) {
+             json& components = d.scene["objects"][0]["components"];
+             if (components[0]["type"] == "Game") components.erase(components.begin());
+         }, scene, "holds no Game component"},
         {"missing map", [](DataSet& d, const fs::path&) { d.scene["objects"][0]["components"][2]["numberMaps"] = 3; },
          "Maps/Map2.prefab", "missing (ResourcesManager.numberMaps is 3)"},
         {"random range", [](DataSet& d, const fs::path&) { d.scene["objects"][0]["components"][2]["ignoreFirstMapRandom"] = 2; },
@@ -182,9 +173,9 @@ TEST(Validate, EachBrokenRelationIsReportedWithItsFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder dir;
+        const test_support::TempDir dir("pellara-validate");
         DataSet data;
-        const fs::path root = dir.root;
+        const fs::path root = dir.path();
         // Edits of the JSON go before writing; edits of the files after.
         c.breakIt(data, root);
         data.Write(root);
@@ -199,9 +190,6 @@ TEST(Validate, EachBrokenRelationIsReportedWithItsFile) {
 
 TEST(Validate, ShippedAssetsHaveNoFaults) {
     const auto faults = ValidateAssets(fs::path(PELLARA_SOURCE_DIR) / "assets");
-    for (const Fault& f : faults)
-        if (f.file == Pellara::Validate::LEVEL_SCENE && f.what.find("holds no Game component") != std::string::npos)
-            GTEST_SKIP() << "the level scene is not wired yet:\n" << Describe(faults);
     EXPECT_TRUE(faults.empty()) << Describe(faults);
 }
 
@@ -224,20 +212,20 @@ TEST(Validate, TranslationFaultsNameTheFileAndTheKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder dir;
+        const test_support::TempDir dir("pellara-validate");
         DataSet data;
         c.breakIt(data);
-        const auto faults = ValidateAssets(data.Write(dir.root));
+        const auto faults = ValidateAssets(data.Write(dir.path()));
         const std::string all = Describe(faults);
         ASSERT_FALSE(faults.empty());
         EXPECT_NE(all.find(c.file + ": "), std::string::npos) << all;
         EXPECT_NE(all.find(c.what), std::string::npos) << all;
     }
-    TempFolder dir;
+    const test_support::TempDir dir("pellara-validate");
     DataSet data;
-    data.Write(dir.root);
-    fs::remove(dir.root / "Sprites/I18n/FR.png");
-    EXPECT_EQ(Describe(ValidateAssets(dir.root)),
+    data.Write(dir.path());
+    fs::remove(dir.path() / "Sprites/I18n/FR.png");
+    EXPECT_EQ(Describe(ValidateAssets(dir.path())),
               "I18n/I18nCatalog.json: lists FR but Sprites/I18n/FR.png (its flag) is missing\n");
 }
 
@@ -268,13 +256,13 @@ TEST(Validate, ShippedCopyWithABrokenHandIsRejected) {
     const fs::path shipped = fs::path(PELLARA_SOURCE_DIR) / "assets";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder dir;
-        fs::copy(shipped, dir.root, fs::copy_options::recursive);
+        const test_support::TempDir dir("pellara-validate");
+        fs::copy(shipped, dir.path(), fs::copy_options::recursive);
         json j;
-        std::ifstream(dir.root / c.file) >> j;
+        std::ifstream(dir.path() / c.file) >> j;
         c.breakIt(j);
-        std::ofstream(dir.root / c.file) << j.dump(2);
-        const auto faults = ValidateAssets(dir.root);
+        std::ofstream(dir.path() / c.file) << j.dump(2);
+        const auto faults = ValidateAssets(dir.path());
         bool found = false;
         for (const Fault& f : faults) found = found || (f.file == c.faultFile && f.what.find(c.what) != std::string::npos);
         EXPECT_TRUE(found) << Describe(faults);
@@ -282,11 +270,11 @@ TEST(Validate, ShippedCopyWithABrokenHandIsRejected) {
 }
 
 TEST(Validate, ToolPrintsEachFaultAndExitsOne) {
-    TempFolder dir;
+    const test_support::TempDir dir("pellara-validate");
     DataSet data;
     data.scene["objects"][0]["components"][2]["numberMaps"] = 3;
-    data.Write(dir.root);
-    const std::string command = std::string(PELLARA_VALIDATE_EXE) + " --assets " + dir.root.string() + " 2>&1";
+    data.Write(dir.path());
+    const std::string command = std::string(PELLARA_VALIDATE_EXE) + " --assets " + dir.path().string() + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_TRUE(pipe);
     std::string out;
@@ -294,11 +282,11 @@ TEST(Validate, ToolPrintsEachFaultAndExitsOne) {
     while (fgets(buf, sizeof buf, pipe)) out += buf;
     const int status = pclose(pipe);
     EXPECT_EQ(WEXITSTATUS(status), 1) << out;
-    EXPECT_EQ(out, (dir.root / "Maps/Map2.prefab").string() + ": missing (ResourcesManager.numberMaps is 3)\n");
+    EXPECT_EQ(out, (dir.path() / "Maps/Map2.prefab").string() + ": missing (ResourcesManager.numberMaps is 3)\n");
 
-    fs::remove(dir.root / "Maps/Map2.prefab");
+    fs::remove(dir.path() / "Maps/Map2.prefab");
     data.scene["objects"][0]["components"][2]["numberMaps"] = 2;
-    data.Write(dir.root);
+    data.Write(dir.path());
     FILE* clean = popen(command.c_str(), "r");
     ASSERT_TRUE(clean);
     while (fgets(buf, sizeof buf, clean)) {}
