@@ -1,5 +1,7 @@
 #include "ui_fixture.h"
 
+#include <algorithm>
+
 #include "engine/ui/grid_layout_group.h"
 #include "game/level/map.h"
 #include "shared/store/a_data_manager.h"
@@ -9,14 +11,11 @@ namespace {
 
 using Pellara::States;
 
-const std::vector<CapsuleOffer> kRow{{0}, {0}, {0}};
-
 class Menus : public UiWorld {};
 
-// Home's Play opens the lab; the lab's Play waits for the interstitial, then plays.
 TEST_F(Menus, HomePlayOpensTheLab) {
-    BuildLevel(kRow);
-    home->bPlay->Press();
+    LoadLevel();
+    Tap("Home/Play");
     EXPECT_EQ(game->state(), States::Lab);
     EXPECT_TRUE(Shown(lab));
     EXPECT_FALSE(Shown(home));
@@ -25,24 +24,26 @@ TEST_F(Menus, HomePlayOpensTheLab) {
 // Every way back to Home passes through one interstitial opportunity; the state changes only when the ad side
 // runs the continuation, and a continuation run twice enters Home once.
 TEST_F(Menus, EveryWayHomeWaitsForTheInterstitialAndRunsOnce) {
-    BuildLevel(kRow);
+    LoadLevel();
     struct Case {
         const char* name;
         States from;
-        std::function<engine::Button*()> button;
+        const char* button;
+        double shownAfter; // seconds until the button shows
     };
     const Case cases[] = {
-        {"game Back", States::Playing, [this] { return gameScreen->bBack.Get(); }},
-        {"lose Retry", States::Lose, [this] { return lose->bRetry.Get(); }},
-        {"win Next", States::Win, [this] { return win->bNext.Get(); }},
-        {"unlock Next", States::Unlock, [this] { return unlock->bNext.Get(); }},
+        {"game Back", States::Playing, "Game/Back", 0},
+        {"lose Retry", States::Lose, "Lose/Retry", 0},
+        {"win Next", States::Win, "Win/Next", 0},
+        {"unlock Next", States::Unlock, "Unlock/Next", 3.5}, // once the gauge has filled
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         game->SetState(c.from);
         Frames(1); // the screen's first frame wires its button
+        Seconds(c.shownAfter);
         adSdk.shows.clear();
-        c.button()->Press();
+        Tap(c.button);
         ASSERT_EQ(AdsShown(test_support::AdFormat::Interstitial), 1u);
         EXPECT_EQ(game->state(), c.from);
         entered.clear();
@@ -54,15 +55,15 @@ TEST_F(Menus, EveryWayHomeWaitsForTheInterstitialAndRunsOnce) {
 }
 
 TEST_F(Menus, WithoutAdsTheWayHomeIsImmediate) {
-    BuildLevel(kRow, false);
+    LoadLevel(false);
     game->SetState(States::Lose);
     Frames(1);
-    lose->bRetry->Press();
+    Tap("Lose/Retry");
     EXPECT_EQ(game->state(), States::Home);
 }
 
 TEST_F(Menus, HomeAsksTheRatePopupFromLevelFourOnEveryDisplay) {
-    BuildLevel(kRow);
+    LoadLevel();
     Pellara::ADataManager::SetInt(Pellara::DataManager::LEVEL, 3);
     home->Display();
     EXPECT_FALSE(ratePopup->gameObject()->activeSelf());
@@ -70,31 +71,33 @@ TEST_F(Menus, HomeAsksTheRatePopupFromLevelFourOnEveryDisplay) {
     home->Display();
     EXPECT_TRUE(ratePopup->gameObject()->activeSelf());
     EXPECT_TRUE(ratePopup->GetRatePopupShown());
-    ratePopup->_bStarClose->Press();
+    Tap("Home/Play");
+    EXPECT_EQ(game->state(), States::Home) << "the popup covers the screen under it";
+    Tap("Home/RatePopup/Stars/Panel/NotNow");
     EXPECT_FALSE(ratePopup->gameObject()->activeSelf());
     home->Display();
     EXPECT_TRUE(ratePopup->gameObject()->activeSelf()) << "asked again at every display";
 }
 
 TEST_F(Menus, ASubmittedRatingAddsOneHundredCoinsAndAClosedOneNothing) {
-    BuildLevel(kRow);
+    LoadLevel();
     Frames(2);
     player->SetMoney(20);
     Pellara::ADataManager::SetInt(Pellara::DataManager::LEVEL, 4);
     home->Display();
-    ratePopup->_bStarClose->Press();
+    Tap("Home/RatePopup/Stars/Panel/NotNow");
     EXPECT_EQ(player->money(), 20);
     home->Display();
-    ratePopup->_bStars[1].button->Press(); // two stars: the feedback page
+    Tap("Home/RatePopup/Stars/Panel/Star1"); // two stars: the feedback page
     EXPECT_EQ(player->money(), 20);
-    ratePopup->_bImprovementSubmit->Press();
+    Tap("Home/RatePopup/Feedback/Panel/Submit");
     EXPECT_EQ(player->money(), 120);
     EXPECT_EQ(lab->tMoney->text(), "120");
 }
 
 // The hint shows on the first showing of the game screen for 8 s of game time, and not on the next level.
 TEST_F(Menus, TutorialHidesAfterEightSecondsAndShowsOncePerRun) {
-    BuildLevel(kRow);
+    LoadLevel();
     game->SetState(States::Playing);
     Frames(1);
     EXPECT_TRUE(gameScreen->tuto->activeSelf());
@@ -113,7 +116,7 @@ TEST_F(Menus, TutorialHidesAfterEightSecondsAndShowsOncePerRun) {
 
 // A frame after the screen starts, the power buttons' layout is frozen and they take presses.
 TEST_F(Menus, PowerButtonsBecomeUsableTheFrameAfterStart) {
-    BuildLevel(kRow);
+    LoadLevel();
     game->SetState(States::Playing);
     Frames(1);
     EXPECT_FALSE(gameScreen->BPowerRight->interactable());
@@ -124,7 +127,7 @@ TEST_F(Menus, PowerButtonsBecomeUsableTheFrameAfterStart) {
 }
 
 TEST_F(Menus, PowerButtonsFireTheirArmsPowerUnlessLocked) {
-    BuildLevel(kRow);
+    LoadLevel();
     // Counters stand in for the hands' own powers.
     auto counting = [this](engine::GameObject* hand) {
         world.DestroyImmediate(hand->FindComponent([](engine::Component* c) { return dynamic_cast<Pellara::ArmPower*>(c) != nullptr; }));
@@ -136,18 +139,18 @@ TEST_F(Menus, PowerButtonsFireTheirArmsPowerUnlessLocked) {
     Seconds(1.0); // the quick reload shows the hands
     game->SetState(States::Playing);
     Frames(2);
-    gameScreen->BPowerRight->Press();
-    gameScreen->BPowerLeft->Press();
+    Tap("Game/Powers/PowerRight");
+    Tap("Game/Powers/PowerLeft");
     EXPECT_EQ(right->actions, (std::vector<bool>{true}));
     EXPECT_EQ(left->actions, (std::vector<bool>{false}));
     gameScreen->lockButtons = true;
-    gameScreen->BPowerRight->Press();
+    Tap("Game/Powers/PowerRight");
     EXPECT_EQ(right->actions.size(), 1u);
 }
 
 // Each side hides and shows only its own button; the lab shows both again on entry.
 TEST_F(Menus, LockAndUnlockActionTouchOnlyTheirSide) {
-    BuildLevel(kRow);
+    LoadLevel();
     game->SetState(States::Playing);
     gameScreen->LockAction(true);
     EXPECT_FALSE(Shown(gameScreen->BPowerRight.Get()));

@@ -1,25 +1,20 @@
 #pragma once
-// A level world for the screens: the engine services (store, assets, tweens, animators, UI), the game core, the
-// shipped Player template, the six screens built in code with their buttons, a lab room of capsules, and a
-// one-step map given as JSON. Ads go through the kit's hub and ads manager to a scripted mediation SDK, which
+// The shipped level scene for the screen tests, in the shared test world: every type of the game, the engine
+// systems the program runs (input before the UI, physics, navigation, animation, tweens), the level scene as the
+// game loads it (its screens under the scaled canvas, the lab room, the player, the maps), on a phone screen of
+// another shape than the canvas's reference (1248 x 2688), so the canvas scales. Buttons are pressed by tapping
+// their place on the screen. Ads go through the kit's hub and ads manager to a scripted mediation SDK, which
 // keeps every ad on screen until the test closes it.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/anim/animator.h"
-#include "engine/assets/asset_database.h"
-#include "engine/core/world.h"
-#include "engine/platform/platform.h"
-#include "engine/prefs/player_prefs.h"
-#include "engine/tween/tween_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
-#include "engine/ui/ui_system.h"
 #include "game/core/data_manager.h"
 #include "game/core/game.h"
 #include "game/core/resources_manager.h"
@@ -31,13 +26,12 @@
 #include "game/ui/menu_home.h"
 #include "game/ui/menu_lab.h"
 #include "game/ui/menu_lose.h"
-#include "game/ui/set_shown.h"
 #include "game/ui/menu_unlock.h"
 #include "game/ui/menu_win.h"
-#include "kit/ads/ads_manager.h"
 #include "kit/hub/pl_config.h"
 #include "kit/services/pl_rate_popup.h"
 #include "tests/support/scripted_ad_sdk.h"
+#include "tests/support/test_world.h"
 
 namespace ui_test {
 
@@ -49,35 +43,22 @@ struct CountingPower : engine::Component, Pellara::ArmPower {
     void Reset() override {}
 };
 
-// What one capsule of the lab row asks of the player: the completed levels that open it, whether it must be
-// paid for and its price in coins, and the price of its skin (-1: no skin).
-struct CapsuleOffer {
-    int unlockLevel = 0;
-    bool isReward = false;
-    int price = 0;
-    int skinPrice = -1;
-};
+// The phone's screen, in pixels.
+constexpr int kScreenWidth = 1080;
+constexpr int kScreenHeight = 2400;
 
-class UiWorld : public ::testing::Test {
+class UiWorld : public ::testing::Test, public test_support::TestWorld {
 protected:
-    engine::World world;
-    engine::MemorySink sink;
-    std::filesystem::path dataDir;
-    std::unique_ptr<engine::PlayerPrefs> prefs;
-    std::unique_ptr<engine::AssetDatabase> db;
-    std::unique_ptr<engine::Platform> platform;
-    engine::TweenSystem tweens{world};
-    engine::AnimationSystem animation{world};
-    std::unique_ptr<engine::UiSystem> ui;
     test_support::ScriptedAdSdk adSdk;
     std::shared_ptr<Pellara::Hubwork::PLConfig> kitConfig = std::make_shared<Pellara::Hubwork::PLConfig>();
-    Pellara::Hubwork::AdsManager* adsManager = nullptr;
 
+    // The scene's objects, found after LoadLevel.
     Pellara::Game* game = nullptr;
     Pellara::DataManager* data = nullptr;
     Pellara::ResourcesManager* resources = nullptr;
     Pellara::Player* player = nullptr;
     Pellara::Character* character = nullptr;
+    engine::Transform* canvas = nullptr;
     Pellara::MenuHome* home = nullptr;
     Pellara::Hubwork::PLRatePopup* ratePopup = nullptr;
     Pellara::MenuGame* gameScreen = nullptr;
@@ -91,20 +72,18 @@ protected:
     UiWorld();
     ~UiWorld() override;
 
-
-    // Builds the level with `capsules` in the lab row and runs the first frame (the game enters Home). With
-    // `withAds` the kit's hub comes first, with an ads manager whose interstitials may show at every request
-    // and whose ads are always loaded; without, there is no hub.
-    void BuildLevel(const std::vector<CapsuleOffer>& capsules, bool withAds = true);
+    // Loads the shipped level scene and runs the first frame (the game enters Home). With `withAds` the kit's
+    // hub comes first, with an ads manager whose interstitials may show at every request and whose ads are
+    // always loaded; without, there is no hub.
+    void LoadLevel(bool withAds = true);
+    // A finger taps the on-screen place of the object at `path` under the screens' canvas ("Lab/Choice");
+    // whatever the event system finds there takes the tap. Two frames pass.
+    void Tap(const std::string& path);
     // The SDK closes the interstitial on screen (displayed, then hidden); the next one is loaded.
     void CloseInterstitials();
     // The SDK closes the rewarded ad on screen, with or without the reward; the next one is loaded.
     void CloseRewarded(bool granted);
     size_t AdsShown(test_support::AdFormat format) const { return adSdk.Count(adSdk.shows, format); }
-    void Frames(int n);
-    void Seconds(double seconds);
-    // A button of a screen: its object, a Button and an Image.
-    engine::Button* MakeButton(engine::GameObject* screen, const std::string& name);
     static bool Shown(const engine::Component* c) { return c && c->gameObject()->activeSelf(); }
 };
 
