@@ -37,7 +37,6 @@ constexpr int kTapFinger = 0;
 constexpr int kAimFinger = 1;
 constexpr double kPressInterval = 0.6; // real seconds between two taps
 constexpr double kStuckAfter = 120;    // game seconds in one state without a way forward
-constexpr double kLevelStuckAfter = 600; // game seconds of one level: far beyond any map's longest fight
 
 // The aiming finger, in the screen's short side (a phone's width) and seconds of game time.
 constexpr float kReactionTime = 0.25f; // before the finger follows a new target
@@ -58,11 +57,19 @@ bool Shown(const engine::Selectable* button) {
            button->IsInteractable();
 }
 
+// Enemy components under `t`, inactive ones included. Counted in place: it runs every frame of play.
+int EnemiesUnder(const engine::Transform& t) {
+    int n = 0;
+    for (const auto& c : t.gameObject()->components())
+        if (c->IsAlive() && dynamic_cast<const Pellara::Enemy*>(c.get())) ++n;
+    for (const engine::Transform* child : t.children()) n += EnemiesUnder(*child);
+    return n;
+}
+
 // Enemies still standing on the map's steps (not dead, not debris, not held by a kraken arm).
 int StandingEnemies(const Pellara::Map& map) {
     const engine::Transform* root = map.transform();
-    if (root->childCount() == 0) return 0;
-    return static_cast<int>(root->GetChild(0)->gameObject()->GetComponentsInChildren<Pellara::Enemy>(true).size());
+    return root->childCount() == 0 ? 0 : EnemiesUnder(*root->GetChild(0));
 }
 } // namespace
 
@@ -390,9 +397,10 @@ struct Autoplay::Impl {
         // A level may take long, but not for ever; any other screen that offers nothing to press for long is a
         // fault.
         const double inState = world.time().time - stateSince;
-        if ((now == Pellara::States::Playing && inState > kLevelStuckAfter) ||
+        if ((now == Pellara::States::Playing && inState > settings.levelDeadline) ||
             (!moving && now != Pellara::States::Playing && inState > kStuckAfter)) {
             std::printf("autoplay: stuck in state %s\n", Pellara::StateName(now));
+            std::fflush(stdout);
             stuck = true;
             world.RequestQuit();
         }

@@ -28,6 +28,9 @@ struct AutoplaySettings {
     std::optional<std::array<int, 2>> hands;
     // False: the power buttons are tapped with no aiming at all.
     bool aim = true;
+    // Game seconds a level may last (> 0) before the player reports being stuck: far beyond any map's longest
+    // fight, so only a level that can neither be won nor lost reaches it.
+    double levelDeadline = 600;
 };
 
 class Autoplay {

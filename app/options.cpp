@@ -54,6 +54,8 @@ std::string UsageText() {
            "  --hands RIGHT,LEFT    the autoplay player takes these hands in the lab, open or not: names\n"
            "                        (kraken, crab, werewolf, ...) or capsule numbers from 1\n"
            "  --no-aim              the autoplay player fires without aiming (does a map ask for aim?)\n"
+           "  --level-deadline S    the autoplay player reports being stuck when a level lasts S game seconds\n"
+           "                        (default 600)\n"
            "  --list-hands          print the hands --hands takes (number and name) and stop\n"
            "  --help, --version\n";
 }
@@ -150,6 +152,16 @@ constexpr NamedOption kOptions[] = {
          o.level = static_cast<int>(n);
          return true;
      }},
+    {"--level-deadline",
+     [](ArgCursor& c, Options& o) {
+         std::string text;
+         if (!c.Value(text)) return false;
+         long long n = 0;
+         if (!ParseCount(text, 1000000, n) || n < 1)
+             return c.Fail("option --level-deadline needs game seconds from 1 to 1000000, not '" + text + "'");
+         o.levelDeadline = static_cast<int>(n);
+         return true;
+     }},
     {"--hands",
      [](ArgCursor& c, Options& o) {
          std::string text;
@@ -190,8 +202,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             return r;
         }
     }
-    if ((!o.hands.empty() || o.noAim) && o.autoplay == 0)
-        r.error = std::string("option ") + (o.hands.empty() ? "--no-aim" : "--hands") +
+    if ((!o.hands.empty() || o.noAim || o.levelDeadline) && o.autoplay == 0)
+        r.error = std::string("option ") + (!o.hands.empty() ? "--hands" : o.noAim ? "--no-aim" : "--level-deadline") +
                   " is for the autoplay player: add --autoplay N";
     return r;
 }

@@ -23,6 +23,8 @@ struct Options {
     std::vector<std::string> hands;
     int level = 0;              // the level to start at, from 1; 0: the stored progress
     bool noAim = false;         // the autoplay player fires without aiming
+    // Game seconds a level may last before the autoplay player reports being stuck; none: its default (600).
+    std::optional<int> levelDeadline;
     bool listHands = false;     // print the hands --hands takes and stop
     bool help = false;
     bool version = false;

@@ -365,6 +365,7 @@ int Program::StartPlayers() {
     AutoplaySettings play;
     play.levels = options_.autoplay;
     play.aim = !options_.noAim;
+    if (options_.levelDeadline) play.levelDeadline = *options_.levelDeadline;
     if (!options_.hands.empty()) {
         std::array<int, 2> hands{};
         std::string error;

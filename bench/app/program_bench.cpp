@@ -1,7 +1,8 @@
 // The real program, headless, on the shipped data: the autoplay player's frames (from the program's own end
 // line), its peak memory and its share of one core; start-up to exit of a one-frame run; heap allocations in the
-// frames of a level; memory after ten levels against after the first. The first two run the built program as a
-// child process; the last two drive the frames of a Program in this process.
+// frames of a level; memory after ten levels against after the first; drawn frames of the home screen, the lab
+// and a level. The first two run the built program as a child process; the others drive the frames of a
+// Program in this process.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -25,6 +26,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/render_system.h"
+#include "game/core/game.h"
 
 extern char** environ;
 
@@ -134,30 +136,46 @@ void BM_HeadlessAutoplayPeakMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessAutoplayPeakMemory)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Start-up to exit of `pellara --headless --frames 1` (wall time of the whole process).
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Start-up to exit of `pellara --headless --frames 1`, a fresh data folder each run: the median wall time of the
+// whole process over 21 runs (a shared machine's load and disk make single runs scatter), with the median CPU
+// time beside it.
 void BM_StartUpToExitOfOneFrame(benchmark::State& state) {
     SetEnvironment();
     ChildRun run;
+    std::vector<double> wall, cpu;
     for (auto _ : state) {
-        run = RunProgram({"--headless", "--frames", "1"});
-        if (run.status != 0) {
-            state.SkipWithError(("the program failed: " + run.output).c_str());
-            return;
+        for (int i = 0; i < 21; ++i) {
+            run = RunProgram({"--headless", "--frames", "1"});
+            if (run.status != 0) {
+                state.SkipWithError(("the program failed: " + run.output).c_str());
+                return;
+            }
+            wall.push_back(run.wallSeconds);
+            cpu.push_back(run.cpuSeconds);
         }
-        state.SetIterationTime(run.wallSeconds);
+        state.SetIterationTime(Median(wall));
     }
     state.counters["budget"] = 100; // ms
+    state.counters["cpu_ms"] = Median(cpu) * 1000;
     state.counters["peak_MB"] = run.peakMegabytes;
 }
-BENCHMARK(BM_StartUpToExitOfOneFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpToExitOfOneFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A headless Program driven here, frame by frame. With `drawn`, it is built as for a screenshot: images
-// decoded and a GL context, frames drawn only when the benchmark asks.
+// A headless Program driven here, frame by frame, with the autoplay player for `levels` (none for 0). With
+// `drawn`, it is built as for a screenshot: images decoded and a GL context, frames drawn only when the
+// benchmark asks.
 struct InProcessRun {
     explicit InProcessRun(int levels, bool drawn = false) : dir(TempDir()) {
         pellara_app::Options o;
         o.headless = true;
         o.autoplay = levels;
+        if (levels == 0) o.frames = 1000000000; // else a headless run gets a player; the bench drives the frames
         o.seed = 3;
         o.dataDir = dir;
         if (drawn) o.screenshot = dir + "/unused.png";
@@ -254,26 +272,43 @@ void BM_MemoryAfterTenLevels(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoryAfterTenLevels)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Last: its GL context would stay in the memory figures of the benchmarks after it.
-// A drawn frame of the first level at the program's window size (585 x 1266) on this machine's software GL:
-// the frame's simulation and its drawing, as a window runs them (without the present).
-void BM_DrawnLevelFrame(benchmark::State& state) {
+// Last: their GL contexts would stay in the memory figures of the benchmarks after them.
+// A drawn frame at the program's window size (585 x 1266) on this machine's software GL: the frame's simulation
+// and its drawing, as a window runs them (without the present), once the game shows `screen` (and `settle`
+// frames more). The home screen is drawn with no player, so that it stays. Counters: the frame's draw calls,
+// those of the 2D overlay (the screens' widgets and texts), triangles.
+void DrawnFrame(benchmark::State& state, Pellara::States screen, int settle) {
     SetEnvironment();
-    InProcessRun run(1, true);
+    InProcessRun run(screen == Pellara::States::Home ? 0 : 1, true);
     engine::RenderSystem* render = run.ok ? run.program->world().Service<engine::RenderSystem>() : nullptr;
     if (!render || !render->ok()) {
         state.SkipWithError("no GL context");
         return;
     }
     engine::World& world = run.program->world();
-    for (int i = 0; i < 400 && !world.quitRequested(); ++i) world.Frame(); // home, lab, into the level
+    auto shown = [&] { return Pellara::PLBehaviour::GAME && Pellara::PLBehaviour::GAME->state() == screen; };
+    for (int i = 0; i < 5000 && !world.quitRequested() && !shown(); ++i) world.Frame();
+    for (int i = 0; i < settle; ++i) world.Frame();
+    if (!shown()) {
+        state.SkipWithError("the game did not reach the screen");
+        return;
+    }
     for (auto _ : state) {
         world.Frame();
         render->Render();
     }
     state.counters["drawCalls"] = render->stats().drawCalls;
+    state.counters["uiDrawCalls"] = render->stats().uiDrawCalls;
     state.counters["triangles"] = render->stats().triangles;
 }
+
+void BM_DrawnHomeFrame(benchmark::State& state) { DrawnFrame(state, Pellara::States::Home, 10); }
+BENCHMARK(BM_DrawnHomeFrame)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+void BM_DrawnLabFrame(benchmark::State& state) { DrawnFrame(state, Pellara::States::Lab, 30); }
+BENCHMARK(BM_DrawnLabFrame)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+void BM_DrawnLevelFrame(benchmark::State& state) { DrawnFrame(state, Pellara::States::Playing, 30); }
 BENCHMARK(BM_DrawnLevelFrame)->Unit(benchmark::kMillisecond)->Iterations(120);
 
 } // namespace

@@ -56,8 +56,8 @@ void AddBox(const BoxCollider& box, bool isFloor, NavGeometry& g) {
     }
 }
 
+// `go` and what is active below it; `go` itself counts whatever its own flag and its parents' say.
 void CollectGeometry(const GameObject& go, bool includeObstacles, NavGeometry& g) {
-    if (!go.activeInHierarchy()) return;
     const bool isFloor = go.CompareTag(kFloorTag);
     for (const auto& c : go.components()) {
         const auto* box = dynamic_cast<const BoxCollider*>(c.get());
@@ -65,7 +65,8 @@ void CollectGeometry(const GameObject& go, bool includeObstacles, NavGeometry& g
         // Bodies move or fall: only static boxes make lasting obstacles.
         if (isFloor || (includeObstacles && !box->attachedRigidbody())) AddBox(*box, isFloor, g);
     }
-    for (const Transform* child : go.transform()->children()) CollectGeometry(*child->gameObject(), includeObstacles, g);
+    for (const Transform* child : go.transform()->children())
+        if (child->gameObject()->activeSelf()) CollectGeometry(*child->gameObject(), includeObstacles, g);
 }
 
 unsigned char AvoidanceFlags(int type) {
@@ -180,7 +181,8 @@ bool NavigationSystem::BuildNavMesh(GameObject* mapRoot) {
     if (mapRoot) {
         CollectGeometry(*mapRoot, settings_.includeObstacles, geometry);
     } else {
-        for (const GameObject* root : world_.AllRoots()) CollectGeometry(*root, settings_.includeObstacles, geometry);
+        for (const GameObject* root : world_.AllRoots())
+            if (root->activeSelf()) CollectGeometry(*root, settings_.includeObstacles, geometry);
     }
     const std::string where = mapRoot ? "'" + mapRoot->name() + "'" : "the scene";
 

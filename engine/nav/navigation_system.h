@@ -3,11 +3,12 @@
 // geometry of a map and runs the crowd that moves every NavMeshAgent, once per frame in the Navigation phase,
 // with the frame's game delta (nothing moves while the time scale is 0).
 //
-// Walkable geometry: the enabled, non-trigger BoxColliders on active objects tagged "Floor" under the map root
-// (their 12 triangles in world space, rotation and lossy scale included; faces flatter than the slope limit are
-// walkable). Obstacles: every other enabled, non-trigger BoxCollider on an active object under the root that has
-// no Rigidbody of its own or above it is rasterized as solid, unwalkable geometry, so it cuts the floor where it
-// stands (with the agent radius kept clear around it) and leaves floor under an overhang higher than an agent.
+// Walkable geometry: the enabled, non-trigger BoxColliders on active objects tagged "Floor" under the map root (their
+// 12 triangles in world space, rotation and lossy scale included; faces flatter than the slope limit are walkable).
+// "Active" is counted from the root down: the root itself may be hidden, as a map copy is until it goes into play.
+// Obstacles: every other enabled, non-trigger BoxCollider on an active object under the root that has no Rigidbody of
+// its own or above it is rasterized as solid, unwalkable geometry, so it cuts the floor where it stands (with the agent
+// radius kept clear around it) and leaves floor under an overhang higher than an agent.
 // Sphere and capsule colliders are neither floor nor obstacle.
 //
 // One navmesh at a time: a new build replaces the previous one and every enabled agent binds again at its

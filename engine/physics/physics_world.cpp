@@ -180,10 +180,19 @@ struct SameBodyFilter : btOverlapFilterCallback {
     }
 };
 
+// Bullet fills pools of 4096 contact manifolds and collision algorithms up front (4 MB written at start-up); a
+// level touches a few dozen, and pairs beyond the pools are allocated one by one, so smaller pools do the same.
+btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
+
 } // namespace
 
 struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{PoolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

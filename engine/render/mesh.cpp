@@ -217,6 +217,88 @@ bool ReadIndex(const nlohmann::json& v, const std::string& pointer, uint32_t& ou
     return true;
 }
 
+// Positions and texture coordinates into `mesh`; the normals as given (empty when the file has none).
+bool ReadVertices(const nlohmann::json& root, const AssetFile& file, AssetDatabase& db, Mesh& mesh,
+                  std::vector<float>& normals) {
+    std::vector<float> positions, uvs;
+    if (!root.contains("positions")) {
+        db.ReportError(file.fullPath, "/positions", "missing");
+        return false;
+    }
+    if (!ReadFloats(root, "positions", 3, positions, file, db) || !ReadFloats(root, "normals", 3, normals, file, db) ||
+        !ReadFloats(root, "uvs", 2, uvs, file, db))
+        return false;
+    const size_t n = positions.size() / 3;
+    for (size_t i = 0; i < n; ++i) mesh.positions.emplace_back(positions[3 * i], positions[3 * i + 1], positions[3 * i + 2]);
+    if (!uvs.empty() && uvs.size() / 2 != n) {
+        db.ReportError(file.fullPath, "/uvs", "has " + std::to_string(uvs.size() / 2) + " entries for " +
+                                                  std::to_string(n) + " positions");
+        return false;
+    }
+    if (!normals.empty() && normals.size() / 3 != n) {
+        db.ReportError(file.fullPath, "/normals", "has " + std::to_string(normals.size() / 3) + " entries for " +
+                                                      std::to_string(n) + " positions");
+        return false;
+    }
+    for (size_t i = 0; i < n; ++i) mesh.uvs.push_back(uvs.empty() ? Vec2{0} : Vec2{uvs[2 * i], uvs[2 * i + 1]});
+    return true;
+}
+
+bool ReadIndices(const nlohmann::json& root, const AssetFile& file, AssetDatabase& db, Mesh& mesh) {
+    const nlohmann::json& indices = root.contains("indices") ? root["indices"] : nlohmann::json();
+    if (!indices.is_array()) {
+        db.ReportError(file.fullPath, "/indices", "expected an array of vertex indices");
+        return false;
+    }
+    for (size_t i = 0; i < indices.size(); ++i) {
+        uint32_t v = 0;
+        if (!ReadIndex(indices[i], "/indices/" + std::to_string(i), v, file, db)) return false;
+        mesh.indices.push_back(v);
+    }
+    return true;
+}
+
+bool ReadSubmeshes(const nlohmann::json& root, const AssetFile& file, AssetDatabase& db, Mesh& mesh) {
+    if (!root.contains("submeshes")) return true;
+    const nlohmann::json& subs = root["submeshes"];
+    if (!subs.is_array()) {
+        db.ReportError(file.fullPath, "/submeshes", "expected an array of {\"start\", \"count\"}");
+        return false;
+    }
+    for (size_t i = 0; i < subs.size(); ++i) {
+        const std::string pointer = "/submeshes/" + std::to_string(i);
+        if (!subs[i].is_object() || !subs[i].contains("start") || !subs[i].contains("count")) {
+            db.ReportError(file.fullPath, pointer, "expected {\"start\", \"count\"}");
+            return false;
+        }
+        SubMesh s;
+        if (!ReadIndex(subs[i]["start"], pointer + "/start", s.start, file, db) ||
+            !ReadIndex(subs[i]["count"], pointer + "/count", s.count, file, db))
+            return false;
+        mesh.submeshes.push_back(s);
+    }
+    return true;
+}
+
+// The file's normals, or per-face normals accumulated at shared vertices when it has none.
+void SetNormals(Mesh& mesh, const std::vector<float>& normals) {
+    const size_t n = mesh.positions.size();
+    if (!normals.empty()) {
+        for (size_t i = 0; i < n; ++i) mesh.normals.emplace_back(normals[3 * i], normals[3 * i + 1], normals[3 * i + 2]);
+        return;
+    }
+    mesh.normals.assign(n, Vec3{0});
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
+        if (a >= n || b >= n || c >= n) continue;
+        const Vec3 f = glm::cross(mesh.positions[b] - mesh.positions[a], mesh.positions[c] - mesh.positions[a]);
+        mesh.normals[a] += f;
+        mesh.normals[b] += f;
+        mesh.normals[c] += f;
+    }
+    for (Vec3& v : mesh.normals) v = glm::length(v) > 0 ? glm::normalize(v) : Vec3{0, 1, 0};
+}
+
 std::shared_ptr<Asset> LoadMesh(const AssetFile& file, AssetDatabase& db) {
     nlohmann::json root;
     JsonTextError error;
@@ -228,73 +310,12 @@ std::shared_ptr<Asset> LoadMesh(const AssetFile& file, AssetDatabase& db) {
         db.ReportError(file.fullPath, "/", "a mesh must be a JSON object");
         return nullptr;
     }
-    std::vector<float> positions, normals, uvs;
-    if (!root.contains("positions")) {
-        db.ReportError(file.fullPath, "/positions", "missing");
-        return nullptr;
-    }
-    if (!ReadFloats(root, "positions", 3, positions, file, db) || !ReadFloats(root, "normals", 3, normals, file, db) ||
-        !ReadFloats(root, "uvs", 2, uvs, file, db))
-        return nullptr;
     auto mesh = std::make_shared<Mesh>();
-    const size_t n = positions.size() / 3;
-    for (size_t i = 0; i < n; ++i) mesh->positions.emplace_back(positions[3 * i], positions[3 * i + 1], positions[3 * i + 2]);
-    if (!uvs.empty() && uvs.size() / 2 != n) {
-        db.ReportError(file.fullPath, "/uvs", "has " + std::to_string(uvs.size() / 2) + " entries for " +
-                                                  std::to_string(n) + " positions");
+    std::vector<float> normals;
+    if (!ReadVertices(root, file, db, *mesh, normals) || !ReadIndices(root, file, db, *mesh) ||
+        !ReadSubmeshes(root, file, db, *mesh))
         return nullptr;
-    }
-    if (!normals.empty() && normals.size() / 3 != n) {
-        db.ReportError(file.fullPath, "/normals", "has " + std::to_string(normals.size() / 3) + " entries for " +
-                                                      std::to_string(n) + " positions");
-        return nullptr;
-    }
-    for (size_t i = 0; i < n; ++i) mesh->uvs.push_back(uvs.empty() ? Vec2{0} : Vec2{uvs[2 * i], uvs[2 * i + 1]});
-
-    const nlohmann::json& indices = root.contains("indices") ? root["indices"] : nlohmann::json();
-    if (!indices.is_array()) {
-        db.ReportError(file.fullPath, "/indices", "expected an array of vertex indices");
-        return nullptr;
-    }
-    for (size_t i = 0; i < indices.size(); ++i) {
-        uint32_t v = 0;
-        if (!ReadIndex(indices[i], "/indices/" + std::to_string(i), v, file, db)) return nullptr;
-        mesh->indices.push_back(v);
-    }
-    if (root.contains("submeshes")) {
-        const nlohmann::json& subs = root["submeshes"];
-        if (!subs.is_array()) {
-            db.ReportError(file.fullPath, "/submeshes", "expected an array of {\"start\", \"count\"}");
-            return nullptr;
-        }
-        for (size_t i = 0; i < subs.size(); ++i) {
-            const std::string pointer = "/submeshes/" + std::to_string(i);
-            if (!subs[i].is_object() || !subs[i].contains("start") || !subs[i].contains("count")) {
-                db.ReportError(file.fullPath, pointer, "expected {\"start\", \"count\"}");
-                return nullptr;
-            }
-            SubMesh s;
-            if (!ReadIndex(subs[i]["start"], pointer + "/start", s.start, file, db) ||
-                !ReadIndex(subs[i]["count"], pointer + "/count", s.count, file, db))
-                return nullptr;
-            mesh->submeshes.push_back(s);
-        }
-    }
-    if (normals.empty()) {
-        // Per-face normals accumulated at shared vertices.
-        mesh->normals.assign(n, Vec3{0});
-        for (size_t i = 0; i + 2 < mesh->indices.size(); i += 3) {
-            const uint32_t a = mesh->indices[i], b = mesh->indices[i + 1], c = mesh->indices[i + 2];
-            if (a >= n || b >= n || c >= n) continue;
-            const Vec3 f = glm::cross(mesh->positions[b] - mesh->positions[a], mesh->positions[c] - mesh->positions[a]);
-            mesh->normals[a] += f;
-            mesh->normals[b] += f;
-            mesh->normals[c] += f;
-        }
-        for (Vec3& v : mesh->normals) v = glm::length(v) > 0 ? glm::normalize(v) : Vec3{0, 1, 0};
-    } else {
-        for (size_t i = 0; i < n; ++i) mesh->normals.emplace_back(normals[3 * i], normals[3 * i + 1], normals[3 * i + 2]);
-    }
+    SetNormals(*mesh, normals);
     const std::string problem = mesh->Validate();
     if (!problem.empty()) {
         db.ReportError(file.fullPath, "", problem);

@@ -78,6 +78,11 @@ struct DrawItem {
 };
 void DestroyTarget(RenderTarget& target);
 
+// Locations of the lit program's per-draw uniforms.
+struct LitUniforms {
+    GLint model, normalMatrix, mainTexST, color, emission, unlit;
+};
+
 // Uploads `pixels` (RGBA8, row 0 at the bottom) into texture `id`, creating storage.
 void UploadTexturePixels(GLuint id, int width, int height, const uint8_t* pixels);
 
@@ -141,6 +146,9 @@ struct RenderSystem::Impl {
     double renderMilliseconds = 0;
 
     bool Start();
+    bool OpenWindowAndContext();
+    // Buffers, the white texture and the samplers every frame uses.
+    void CreateSharedObjects();
     void Shutdown();
     // GL texture for `texture` (white for null), uploaded again when its version changed.
     GLuint TextureId(const std::shared_ptr<Texture>& texture);
@@ -148,7 +156,15 @@ struct RenderSystem::Impl {
     render_detail::GpuMesh* MeshFor(Renderer& renderer);
     render_detail::GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
     void SweepCaches();
+    // One camera's pass: clear, sky, then its opaque and transparent draw items.
     void DrawCamera(Camera& camera);
+    void Clear(const Camera& camera);
+    void DrawSky(const Camera& camera, const Mat4& viewProjection);
+    // Fills opaqueItems and transparentItems with what `camera` sees, each in drawing order.
+    void CollectDrawItems(const Camera& camera, const Mat4& view);
+    // Binds the lit program with the camera's and the lights' uniforms and the 3D state.
+    render_detail::LitUniforms SetLitFrameUniforms(const Mat4& viewProjection, const Vec3& eye);
+    void DrawLit(const render_detail::DrawItem& item, const render_detail::LitUniforms& uniforms);
     void DrawUi();
     void Fail(const std::string& message);
 };

@@ -51,6 +51,24 @@ bool RenderSystem::Impl::Start() {
         ok = true;
         return true;
     }
+    if (!OpenWindowAndContext()) return false;
+    std::string problem;
+    if (!BuildProgram("lit.vert", "lit.frag", lit, problem) || !BuildProgram("sky.vert", "sky.frag", sky, problem) ||
+        !BuildProgram("ui.vert", "ui.frag", ui, problem)) {
+        Fail(problem);
+        return false;
+    }
+    CreateSharedObjects();
+    if (!CreateTarget(frame, width, height, true)) {
+        Fail("cannot create the " + std::to_string(width) + "x" + std::to_string(height) + " frame target");
+        return false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ok = true;
+    return true;
+}
+
+bool RenderSystem::Impl::OpenWindowAndContext() {
     if (headless && !SDL_WasInit(SDL_INIT_VIDEO))
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -92,12 +110,10 @@ bool RenderSystem::Impl::Start() {
         SDL_GL_GetDrawableSize(window, &width, &height);
         uiRenderer.SetScreenSize(width, height);
     }
-    std::string problem;
-    if (!BuildProgram("lit.vert", "lit.frag", lit, problem) || !BuildProgram("sky.vert", "sky.frag", sky, problem) ||
-        !BuildProgram("ui.vert", "ui.frag", ui, problem)) {
-        Fail(problem);
-        return false;
-    }
+    return true;
+}
+
+void RenderSystem::Impl::CreateSharedObjects() {
     glGenVertexArrays(1, &emptyVao);
     glGenVertexArrays(1, &uiVao);
     glGenBuffers(1, &uiVbo);
@@ -117,23 +133,14 @@ bool RenderSystem::Impl::Start() {
     glGenTextures(1, &whiteTexture);
     UploadTexturePixels(whiteTexture, 1, 1, white);
     glGenSamplers(1, &repeatSampler);
-    glSamplerParameteri(repeatSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glSamplerParameteri(repeatSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glSamplerParameteri(repeatSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glSamplerParameteri(repeatSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glGenSamplers(1, &clampSampler);
-    glSamplerParameteri(clampSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glSamplerParameteri(clampSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glSamplerParameteri(clampSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glSamplerParameteri(clampSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-
-    if (!CreateTarget(frame, width, height, true)) {
-        Fail("cannot create the " + std::to_string(width) + "x" + std::to_string(height) + " frame target");
-        return false;
+    const std::pair<GLuint, GLint> samplers[] = {{repeatSampler, GL_REPEAT}, {clampSampler, GL_CLAMP_TO_EDGE}};
+    for (const auto& [sampler, wrap] : samplers) {
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wrap);
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, wrap);
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    ok = true;
-    return true;
 }
 
 void RenderSystem::Impl::Shutdown() {
@@ -365,8 +372,23 @@ void RenderSystem::Impl::DrawCamera(Camera& camera) {
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
     const Mat4 view = camera.ViewMatrix();
     const Mat4 viewProjection = camera.ProjectionMatrix(aspect) * view;
-    const Vec3 eye = camera.transform()->position();
+    Clear(camera);
+    if (camera.clearFlags == CameraClear::Sky) DrawSky(camera, viewProjection);
+    CollectDrawItems(camera, view);
+    const LitUniforms uniforms = SetLitFrameUniforms(viewProjection, camera.transform()->position());
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    for (const DrawItem& item : opaqueItems) DrawLit(item, uniforms);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const DrawItem& item : transparentItems) DrawLit(item, uniforms);
+    glDepthMask(GL_TRUE);
+    glFrontFace(GL_CW);
+    glBindVertexArray(0);
+}
 
+void RenderSystem::Impl::Clear(const Camera& camera) {
     // Clears write alpha 1; draws leave alpha alone, so the frame reads back opaque.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -386,29 +408,30 @@ void RenderSystem::Impl::DrawCamera(Camera& camera) {
         break;
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    if (camera.clearFlags == CameraClear::Sky) {
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
-        glUseProgram(sky.id);
-        const Mat4 inverse = glm::inverse(viewProjection);
-        glUniformMatrix4fv(sky.Uniform("uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(inverse));
-        glUniform3fv(sky.Uniform("uSkyTop"), 1, glm::value_ptr(Rgb(camera.skyTop)));
-        glUniform3fv(sky.Uniform("uSkyHorizon"), 1, glm::value_ptr(Rgb(camera.skyHorizon)));
-        glUniform3fv(sky.Uniform("uSkyGround"), 1, glm::value_ptr(Rgb(camera.skyGround)));
-        // Fine enough that the interpolated gradient cannot be told from a per-pixel one on a phone screen.
-        constexpr int kSkyColumns = 8, kSkyRows = 32;
-        glUniform1i(sky.Uniform("uColumns"), kSkyColumns);
-        glUniform1i(sky.Uniform("uRows"), kSkyRows);
-        glBindVertexArray(emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
-        ++stats.drawCalls;
-    }
+}
 
-    std::vector<DrawItem>& opaque = opaqueItems;
-    std::vector<DrawItem>& transparent = transparentItems;
-    opaque.clear();
-    transparent.clear();
+void RenderSystem::Impl::DrawSky(const Camera& camera, const Mat4& viewProjection) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(sky.id);
+    const Mat4 inverse = glm::inverse(viewProjection);
+    glUniformMatrix4fv(sky.Uniform("uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform3fv(sky.Uniform("uSkyTop"), 1, glm::value_ptr(Rgb(camera.skyTop)));
+    glUniform3fv(sky.Uniform("uSkyHorizon"), 1, glm::value_ptr(Rgb(camera.skyHorizon)));
+    glUniform3fv(sky.Uniform("uSkyGround"), 1, glm::value_ptr(Rgb(camera.skyGround)));
+    // Fine enough that the interpolated gradient cannot be told from a per-pixel one on a phone screen.
+    constexpr int kSkyColumns = 8, kSkyRows = 32;
+    glUniform1i(sky.Uniform("uColumns"), kSkyColumns);
+    glUniform1i(sky.Uniform("uRows"), kSkyRows);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
+    ++stats.drawCalls;
+}
+
+void RenderSystem::Impl::CollectDrawItems(const Camera& camera, const Mat4& view) {
+    opaqueItems.clear();
+    transparentItems.clear();
     for (Renderer* renderer : renderers) {
         if (!renderer->isActiveAndEnabled()) continue;
         const int layer = renderer->gameObject()->layer();
@@ -423,21 +446,23 @@ void RenderSystem::Impl::DrawCamera(Camera& camera) {
             if (!material) material = &DefaultMaterial();
             const SubMesh range = mesh->ranges[std::min(i, mesh->ranges.size() - 1)];
             DrawItem item{mesh, range, material, &material->mainTexture, model, depth};
-            (material->transparent ? transparent : opaque).push_back(item);
+            (material->transparent ? transparentItems : opaqueItems).push_back(item);
         }
     }
-    std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+    // Opaque by texture then mesh (fewer binds); transparent back to front.
+    std::sort(opaqueItems.begin(), opaqueItems.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.texture->get() != b.texture->get()) return a.texture->get() < b.texture->get();
         return a.mesh < b.mesh;
     });
-    std::stable_sort(transparent.begin(), transparent.end(),
+    std::stable_sort(transparentItems.begin(), transparentItems.end(),
                      [](const DrawItem& a, const DrawItem& b) { return a.viewDepth > b.viewDepth; });
+}
 
+LitUniforms RenderSystem::Impl::SetLitFrameUniforms(const Mat4& viewProjection, const Vec3& eye) {
     glUseProgram(lit.id);
     // Per-draw uniforms, looked up once per camera rather than once per draw.
-    const GLint uModel = lit.Uniform("uModel"), uNormalMatrix = lit.Uniform("uNormalMatrix"),
-                uMainTexST = lit.Uniform("uMainTexST"), uColor = lit.Uniform("uColor"),
-                uEmission = lit.Uniform("uEmission"), uUnlit = lit.Uniform("uUnlit");
+    const LitUniforms uniforms{lit.Uniform("uModel"),   lit.Uniform("uNormalMatrix"), lit.Uniform("uMainTexST"),
+                               lit.Uniform("uColor"),   lit.Uniform("uEmission"),     lit.Uniform("uUnlit")};
     glUniformMatrix4fv(lit.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
     glUniform1i(lit.Uniform("uMainTex"), 0);
     Light* light = nullptr;
@@ -466,37 +491,27 @@ void RenderSystem::Impl::DrawCamera(Camera& camera) {
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
+    return uniforms;
+}
 
-    auto draw = [&](const DrawItem& item) {
-        const Material& mat = *item.material;
-        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(item.model));
-        const glm::mat3 linear(item.model);
-        glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, glm::value_ptr(glm::inverseTranspose(linear)));
-        glUniform4f(uMainTexST, mat.mainTextureScale.x, mat.mainTextureScale.y, mat.mainTextureOffset.x,
-                    mat.mainTextureOffset.y);
-        glUniform4f(uColor, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
-        glUniform3fv(uEmission, 1, glm::value_ptr(Rgb(mat.emission)));
-        glUniform1i(uUnlit, mat.unlit ? 1 : 0);
-        glBindTexture(GL_TEXTURE_2D, TextureId(mat.mainTexture));
-        // Mirroring scales turn the winding round.
-        glFrontFace(glm::determinant(linear) < 0 ? GL_CCW : GL_CW);
-        glBindVertexArray(item.mesh->vao);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.range.count), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(static_cast<uintptr_t>(item.range.start) * sizeof(uint32_t)));
-        ++stats.drawCalls;
-        stats.triangles += static_cast<int>(item.range.count / 3);
-    };
-
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    for (const DrawItem& item : opaque) draw(item);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    for (const DrawItem& item : transparent) draw(item);
-    glDepthMask(GL_TRUE);
-    glFrontFace(GL_CW);
-    glBindVertexArray(0);
+void RenderSystem::Impl::DrawLit(const DrawItem& item, const LitUniforms& uniforms) {
+    const Material& mat = *item.material;
+    glUniformMatrix4fv(uniforms.model, 1, GL_FALSE, glm::value_ptr(item.model));
+    const glm::mat3 linear(item.model);
+    glUniformMatrix3fv(uniforms.normalMatrix, 1, GL_FALSE, glm::value_ptr(glm::inverseTranspose(linear)));
+    glUniform4f(uniforms.mainTexST, mat.mainTextureScale.x, mat.mainTextureScale.y, mat.mainTextureOffset.x,
+                mat.mainTextureOffset.y);
+    glUniform4f(uniforms.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+    glUniform3fv(uniforms.emission, 1, glm::value_ptr(Rgb(mat.emission)));
+    glUniform1i(uniforms.unlit, mat.unlit ? 1 : 0);
+    glBindTexture(GL_TEXTURE_2D, TextureId(mat.mainTexture));
+    // Mirroring scales turn the winding round.
+    glFrontFace(glm::determinant(linear) < 0 ? GL_CCW : GL_CW);
+    glBindVertexArray(item.mesh->vao);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.range.count), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<uintptr_t>(item.range.start) * sizeof(uint32_t)));
+    ++stats.drawCalls;
+    stats.triangles += static_cast<int>(item.range.count / 3);
 }
 
 void RenderSystem::Impl::DrawUi() {
@@ -526,15 +541,16 @@ void RenderSystem::Impl::DrawUi() {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices.size() * sizeof(UiVertex)), vertices.data());
     for (const UiRenderer::Batch& batch : uiRenderer.batches()) {
         if (batch.clipped) {
+            const UiScissor scissor = ScissorOf(batch.clip);
             glEnable(GL_SCISSOR_TEST);
-            glScissor(static_cast<GLint>(batch.clip.x), static_cast<GLint>(batch.clip.y),
-                      static_cast<GLsizei>(batch.clip.width), static_cast<GLsizei>(batch.clip.height));
+            glScissor(scissor.x, scissor.y, scissor.width, scissor.height);
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
         glBindTexture(GL_TEXTURE_2D, TextureId(batch.texture));
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.first), static_cast<GLsizei>(batch.count));
         ++stats.drawCalls;
+        ++stats.uiDrawCalls;
     }
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);

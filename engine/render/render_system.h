@@ -64,6 +64,7 @@ struct FogSettings {
 
 struct RenderStats {
     int drawCalls = 0;
+    int uiDrawCalls = 0; // of drawCalls, those of the 2D overlay
     int triangles = 0;
 };
 

@@ -6,21 +6,58 @@
 
 namespace engine {
 
+namespace {
+
+// How many batches back a draw may move. Bounds the search on screens with many alternating textures.
+constexpr size_t kMaxLookBack = 32;
+
+} // namespace
+
+UiScissor ScissorOf(const UiRect& clip) {
+    return {static_cast<int>(clip.x), static_cast<int>(clip.y), static_cast<int>(clip.width),
+            static_cast<int>(clip.height)};
+}
+
 UiRenderer::UiRenderer() = default;
 UiRenderer::~UiRenderer() = default;
 
-UiRenderer::Batch& UiRenderer::BatchFor(const std::shared_ptr<Texture>& texture) {
-    const bool clipped = !clipStack_.empty();
-    const UiRect clip = clipped ? clipStack_.back() : UiRect{};
-    if (!batches_.empty()) {
-        Batch& last = batches_.back();
-        const bool sameClip = last.clipped == clipped &&
-                              (!clipped || (last.clip.x == clip.x && last.clip.y == clip.y &&
-                                            last.clip.width == clip.width && last.clip.height == clip.height));
-        if (last.texture == texture && sameClip) return last;
+void UiRenderer::Box::Extend(const Box& o) {
+    x0 = std::min(x0, o.x0);
+    y0 = std::min(y0, o.y0);
+    x1 = std::max(x1, o.x1);
+    y1 = std::max(y1, o.y1);
+}
+
+bool UiRenderer::SameKey(const Batch& batch, const std::shared_ptr<Texture>& texture) const {
+    if (batch.texture != texture || batch.clipped != !clipStack_.empty()) return false;
+    if (!batch.clipped) return true;
+    const UiRect& clip = clipStack_.back();
+    return batch.clip.x == clip.x && batch.clip.y == clip.y && batch.clip.width == clip.width &&
+           batch.clip.height == clip.height;
+}
+
+// Whether something already in `batch` covers pixels of `box`.
+bool UiRenderer::DrawnOver(size_t batch, const Box& box) const {
+    if (!bounds_[batch].box.Overlaps(box)) return false;
+    for (size_t r = bounds_[batch].lastRun; r != kNone; r = runs_[r].previousInBatch)
+        if (runs_[r].box.Overlaps(box)) return true;
+    return false;
+}
+
+size_t UiRenderer::BatchFor(const std::shared_ptr<Texture>& texture, const Box& box) {
+    const size_t n = batches_.size();
+    for (size_t back = 0; back < std::min(n, kMaxLookBack); ++back) {
+        const size_t b = n - 1 - back;
+        if (SameKey(batches_[b], texture)) return b;
+        if (DrawnOver(b, box)) break; // it must be drawn after that batch
     }
-    batches_.push_back(Batch{texture, clipped, clip, vertices_.size(), 0});
-    return batches_.back();
+    Batch batch;
+    batch.texture = texture;
+    batch.clipped = !clipStack_.empty();
+    if (batch.clipped) batch.clip = clipStack_.back();
+    batches_.push_back(std::move(batch));
+    bounds_.push_back({box, kNone});
+    return n;
 }
 
 void UiRenderer::DrawQuad(const Vec2 corners[4], const std::shared_ptr<Texture>& texture, const Vec4& uvRect,
@@ -43,9 +80,58 @@ void UiRenderer::DrawRect(const UiRect& rect, const std::shared_ptr<Texture>& te
 void UiRenderer::DrawTriangles(const UiVertex* vertices, size_t count, const std::shared_ptr<Texture>& texture) {
     count -= count % 3;
     if (!vertices || count == 0) return;
-    Batch& batch = BatchFor(texture);
-    vertices_.insert(vertices_.end(), vertices, vertices + count);
-    batch.count += count;
+    Box box{vertices[0].position.x, vertices[0].position.y, vertices[0].position.x, vertices[0].position.y};
+    for (size_t i = 1; i < count; ++i) {
+        const Vec2& p = vertices[i].position;
+        box.Extend({p.x, p.y, p.x, p.y});
+    }
+    if (!clipStack_.empty()) {
+        const UiScissor c = ScissorOf(clipStack_.back());
+        const Box scissor{static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(c.x + c.width),
+                          static_cast<float>(c.y + c.height)};
+        box = {std::max(box.x0, scissor.x0), std::max(box.y0, scissor.y0), std::min(box.x1, scissor.x1),
+               std::min(box.y1, scissor.y1)};
+    }
+    const size_t batch = BatchFor(texture, box);
+    if (!runs_.empty() && runs_.back().batch == batch) {
+        runs_.back().count += count;
+        runs_.back().box.Extend(box);
+    } else {
+        runs_.push_back({batch, submitted_.size(), count, box, bounds_[batch].lastRun});
+        bounds_[batch].lastRun = runs_.size() - 1;
+    }
+    bounds_[batch].box.Extend(box);
+    batches_[batch].count += count;
+    submitted_.insert(submitted_.end(), vertices, vertices + count);
+    groupedValid_ = false;
+}
+
+void UiRenderer::Group() const {
+    if (groupedValid_) return;
+    fill_.resize(batches_.size());
+    size_t at = 0;
+    for (size_t b = 0; b < batches_.size(); ++b) {
+        batches_[b].first = at;
+        fill_[b] = at;
+        at += batches_[b].count;
+    }
+    grouped_.resize(submitted_.size());
+    for (const Run& run : runs_) {
+        std::copy_n(submitted_.begin() + static_cast<std::ptrdiff_t>(run.first), run.count,
+                    grouped_.begin() + static_cast<std::ptrdiff_t>(fill_[run.batch]));
+        fill_[run.batch] += run.count;
+    }
+    groupedValid_ = true;
+}
+
+const std::vector<UiVertex>& UiRenderer::vertices() const {
+    Group();
+    return grouped_;
+}
+
+const std::vector<UiRenderer::Batch>& UiRenderer::batches() const {
+    Group();
+    return batches_;
 }
 
 void UiRenderer::PushClipRect(const UiRect& rect) {
@@ -70,9 +156,13 @@ void UiRenderer::SetScreenSize(int width, int height) {
 }
 
 void UiRenderer::Clear() {
-    vertices_.clear();
+    submitted_.clear();
+    runs_.clear();
+    bounds_.clear();
     batches_.clear();
+    grouped_.clear();
     clipStack_.clear();
+    groupedValid_ = true;
 }
 
 } // namespace engine

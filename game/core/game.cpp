@@ -57,6 +57,7 @@ void Game::SetState(States v) {
         }
         break;
     case States::Playing:
+        BuildMapNavMesh();
         ReportGameStarted(DATAMANAGER ? DATAMANAGER->GetLevel() : DataManager::DEFAULT_LEVEL);
         HideAllMenus();
         if (menuGame) menuGame->Display();
@@ -107,8 +108,7 @@ void Game::Reset() {
         opt.parent = transform();
         if (engine::GameObject* copy = engine::Instantiate(world(), *tmpl, opt)) {
             _map = copy->GetComponent<Map>();
-            // Enemies chase on a navmesh of this copy's floors.
-            if (auto* nav = world().Service<engine::NavigationSystem>()) nav->BuildNavMesh(copy);
+            _mapNavMeshBuilt = false;
             copy->SetActive(false);
         }
     } else {
@@ -117,6 +117,13 @@ void Game::Reset() {
     }
     if (PLAYER) PLAYER->Reset();
     if (CAM) CAM->Reset();
+}
+
+// Enemies chase on a navmesh of the copy's floors, built before the copy shows so that its agents bind on it.
+void Game::BuildMapNavMesh() {
+    if (_mapNavMeshBuilt || !_map) return;
+    _mapNavMeshBuilt = true;
+    if (auto* nav = world().Service<engine::NavigationSystem>()) nav->BuildNavMesh(_map->gameObject());
 }
 
 } // namespace Pellara

@@ -42,7 +42,8 @@ public:
     engine::Transform* trash() const { return _trash.Get(); }
     Map* map() const { return _map.Get(); }
 
-    // Rebuilds the level: empties the trash, copies the level's map (hidden), resets the player and camera.
+    // Rebuilds the level: empties the trash, copies the level's map (hidden), resets the player and camera. The
+    // copy's navmesh is built when it goes into play (Playing), so a run that never plays it never pays for it.
     void Reset();
     void HideAllMenus();
     // Enters Lose unless the level is already won.
@@ -59,6 +60,9 @@ private:
     States _state = States::None;
     engine::Ref<engine::Transform> _trash;
     engine::Ref<Map> _map;
+    bool _mapNavMeshBuilt = false; // for the copy in _map
+
+    void BuildMapNavMesh();
 };
 
 } // namespace Pellara

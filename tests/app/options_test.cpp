@@ -25,8 +25,11 @@ TEST(Options, ParsesEveryOption) {
 }
 
 TEST(Options, TesterOptionsForTheAutoplayPlayer) {
-    auto r = ParseOptions({"--autoplay", "1", "--level", "7", "--hands", "Kraken,3", "--no-aim", "--list-hands"});
+    auto r = ParseOptions({"--autoplay", "1", "--level", "7", "--hands", "Kraken,3", "--no-aim", "--list-hands",
+                           "--level-deadline", "45"});
     ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.levelDeadline, 45);
+    EXPECT_EQ(ParseOptions({"--autoplay", "1"}).options.levelDeadline, std::nullopt) << "the player's own default";
     EXPECT_EQ(r.options.level, 7);
     EXPECT_EQ(r.options.hands, (std::vector<std::string>{"Kraken", "3"})) << "names are checked against the data";
     EXPECT_TRUE(r.options.noAim);
@@ -57,6 +60,9 @@ TEST(Options, BadOptionsNameTheProblem) {
         {{"--autoplay", "1", "--hands", "kra ken,crab"}, "'kra ken,crab'"},
         {{"--hands", "kraken,crab"}, "--autoplay"},
         {{"--no-aim"}, "--autoplay"},
+        {{"--level-deadline", "30"}, "--autoplay"},
+        {{"--autoplay", "1", "--level-deadline", "0"}, "from 1"},
+        {{"--autoplay", "1", "--level-deadline", "2.5"}, "'2.5'"},
     };
     for (const Case& c : cases) {
         auto r = ParseOptions(c.args);

@@ -198,6 +198,30 @@ TEST(Program, TheFirstLevelIsWonByAimingAndLostByTappingWithoutAiming) {
     EXPECT_NE(runs[1].output.find("autoplay: level 1 lost after"), std::string::npos) << runs[1].output;
 }
 
+TEST(Program, TheAutoplayPlayerReportsBeingStuckWhenALevelOutlastsItsDeadline) {
+    // The first level takes the player about twenty game seconds: a deadline of two cannot be met.
+    const test_support::TempDir folder("pellara-run");
+    const std::string dir = folder.str();
+    test_support::ProgramProcess program(
+        {"--headless", "--autoplay", "1", "--seed", "3", "--level-deadline", "2", "--data-dir", dir},
+        dir + "/output.txt");
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(test_support::WaitUntil([&] { return program.OutputContains("autoplay: stuck in state Playing"); }))
+        << program.Output();
+    EXPECT_EQ(program.WaitForExit(), std::optional<int>(1)) << program.Output();
+    const std::string out = program.Output();
+    std::smatch started, ended;
+    ASSERT_TRUE(std::regex_search(out, started, std::regex(R"(autoplay: level 1 started at frame (\d+))"))) << out;
+    ASSERT_TRUE(std::regex_search(out, ended, std::regex(R"(pellara: (\d+) frames)"))) << out;
+    // Given up at the deadline (two seconds of 60 frames), not when the level ended.
+    const int played = std::stoi(ended[1].str()) - std::stoi(started[1].str());
+    EXPECT_GE(played, 120) << out;
+    EXPECT_LE(played, 130) << out;
+    EXPECT_EQ(out.find("autoplay: level 1 won"), std::string::npos) << out;
+    EXPECT_EQ(out.find("autoplay: level 1 lost"), std::string::npos) << out;
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Program, ATerminationSignalThatCameBeforeTheLoopStillEndsTheRunCleanly) {
     const test_support::TempDir folder("pellara-run");
     const std::string dir = folder.str();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -328,6 +329,30 @@ TEST_F(RenderFixture, OverlayDrawsAfter3DInSubmissionOrderWithClipping) {
     EXPECT_TRUE(ui.vertices().empty());
 }
 
+// Semi-transparent quads blend in submission order even where their draws are grouped into fewer batches.
+TEST_F(RenderFixture, OverlayBatchesKeepTheBlendingOrderOfOverlappingDraws) {
+    auto white = std::make_shared<Texture>(1, 1);
+    white->SetPixel(0, 0, {1, 1, 1, 1});
+    UiRenderer& ui = render_->ui();
+    const int id = render_->RegisterOverlay([&] {
+        const Vec4 all{0, 0, 1, 1};
+        ui.DrawRect({0, 0, 40, 40}, nullptr, all, {1, 0, 0, 0.5f});
+        ui.DrawRect({20, 0, 40, 40}, white, all, {0, 1, 0, 0.5f});
+        ui.DrawRect({30, 0, 20, 40}, nullptr, all, {0, 0, 1, 0.5f}); // over the green: after it
+        ui.DrawRect({40, 50, 20, 40}, white, all, {1, 1, 1, 1});    // over nothing later: joins the green
+        ui.DrawRect({0, 50, 20, 40}, nullptr, all, {1, 1, 0, 1});
+    });
+    RenderFrame();
+    EXPECT_EQ(render_->stats().uiDrawCalls, 3);
+    ExpectNear(Pixel(10, 20), {128, 0, 128}, 3);  // red over the blue clear colour
+    ExpectNear(Pixel(25, 20), {64, 128, 64}, 3);  // then green
+    ExpectNear(Pixel(35, 20), {32, 64, 160}, 3);  // then blue, last
+    ExpectNear(Pixel(55, 20), {0, 128, 128}, 3);  // green alone
+    ExpectNear(Pixel(50, 70), {255, 255, 255});
+    ExpectNear(Pixel(10, 70), {255, 255, 0});
+    render_->UnregisterOverlay(id);
+}
+
 TEST_F(RenderFixture, RenderTextureToTextureCopiesEveryPixel) {
     Texture source(3, 2);
     for (int y = 0; y < 2; ++y)
@@ -382,6 +407,65 @@ TEST_F(RenderFixture, ComponentsEnabledBeforeTheSystemAreFound) {
     RenderFrame();
     ExpectNear(Pixel(kWidth / 2, kHeight / 2), {255, 0, 0});
     EXPECT_EQ(Camera::Main(world_), camera_);
+}
+
+// Which batches a sequence of overlay draws makes, and which draws each batch holds in its vertex order. A draw
+// is told by its colour's red channel (its index / 100).
+TEST(UiBatching, DrawsJoinAnEarlierBatchOnlyOverNothingDrawnSince) {
+    const auto a = std::make_shared<Texture>(1, 1), b = std::make_shared<Texture>(1, 1);
+    struct Draw {
+        std::shared_ptr<Texture> texture;
+        UiRect rect;
+        bool clipped = false;
+        UiRect clip{};
+    };
+    struct Case {
+        const char* name;
+        std::vector<Draw> draws;
+        std::vector<std::vector<int>> batches;
+    };
+    const Case cases[] = {
+        {"alternating textures side by side", {{a, {0, 0, 10, 10}}, {b, {20, 0, 10, 10}}, {a, {40, 0, 10, 10}},
+                                               {b, {60, 0, 10, 10}}}, {{0, 2}, {1, 3}}},
+        {"a draw over a later batch stays after it", {{a, {0, 0, 10, 10}}, {b, {5, 5, 10, 10}}, {a, {8, 8, 10, 10}}},
+         {{0}, {1}, {2}}},
+        {"over its own batch only", {{a, {0, 0, 10, 10}}, {b, {50, 0, 10, 10}}, {a, {2, 2, 4, 4}}}, {{0, 2}, {1}}},
+        {"touching edges do not overlap", {{a, {0, 0, 10, 10}}, {b, {10, 0, 10, 10}}, {a, {20, 0, 10, 10}}},
+         {{0, 2}, {1}}},
+        {"nothing moves past an overlap further back",
+         {{a, {0, 0, 10, 10}}, {b, {30, 0, 10, 10}}, {nullptr, {0, 0, 100, 100}}, {b, {60, 0, 10, 10}},
+          {a, {80, 0, 10, 10}}},
+         {{0}, {1}, {2}, {3}, {4}}},
+        {"another clip rectangle is another batch",
+         {{a, {0, 0, 10, 10}}, {a, {20, 0, 10, 10}, true, {20, 0, 5, 5}}, {a, {40, 0, 10, 10}}},
+         {{0, 2}, {1}}},
+        // The scissor takes whole pixels from (50, 50): the last draw is under the clipped one's first pixels.
+        {"a clipped draw covers only what its clip lets through",
+         {{a, {0, 0, 10, 10}}, {b, {0, 0, 100, 100}, true, {50.7f, 50.2f, 10, 10}}, {a, {20, 20, 10, 10}},
+          {a, {50.1f, 50.1f, 0.4f, 0.4f}}},
+         {{0, 2}, {1}, {3}}},
+    };
+    UiRenderer ui;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.Clear();
+        for (size_t i = 0; i < c.draws.size(); ++i) {
+            const Draw& d = c.draws[i];
+            if (d.clipped) ui.PushClipRect(d.clip);
+            ui.DrawRect(d.rect, d.texture, {0, 0, 1, 1}, {static_cast<float>(i) / 100, 0, 0, 1});
+            if (d.clipped) ui.PopClipRect();
+        }
+        std::vector<std::vector<int>> got;
+        for (const UiRenderer::Batch& batch : ui.batches()) {
+            got.emplace_back();
+            for (size_t v = batch.first; v < batch.first + batch.count; v += 6)
+                got.back().push_back(static_cast<int>(std::lround(ui.vertices()[v].color.r * 100)));
+        }
+        EXPECT_EQ(got, c.batches);
+        size_t total = 0;
+        for (const UiRenderer::Batch& batch : ui.batches()) total += batch.count;
+        EXPECT_EQ(total, ui.vertices().size());
+    }
 }
 
 TEST(RenderSystemFailure, ReportsTheErrorAndEveryCallDoesNothing) {

@@ -37,8 +37,8 @@ struct ContactScene : level_test::LevelScene {
             floor->transform()->SetPosition(Vec3(0, -0.5f, 0));
             floor->transform()->SetLocalScale(Vec3(40, 1, 40));
             floor->AddComponent<BoxCollider>();
+            game->SetState(States::Playing); // builds the hidden copy's navmesh, replaced here by the floor's
             nav->BuildNavMesh(floor);
-            game->SetState(States::Playing);
         }
     }
     Enemy* Spawn(const std::string& name, Vec3 at = Vec3(0, 0, 10)) {
