@@ -200,7 +200,8 @@ TEST(Program, TheFirstLevelIsWonByAimingAndLostByTappingWithoutAiming) {
 
 TEST(Program, TheAutoplayPlayerReportsBeingStuckWhenALevelOutlastsItsDeadline) {
     // The first level takes the player about twenty game seconds: a deadline of two cannot be met.
-    const std::string dir = TempDir();
+    const test_support::TempDir folder("pellara-run");
+    const std::string dir = folder.str();
     test_support::ProgramProcess program(
         {"--headless", "--autoplay", "1", "--seed", "3", "--level-deadline", "2", "--data-dir", dir},
         dir + "/output.txt");
@@ -218,7 +219,6 @@ TEST(Program, TheAutoplayPlayerReportsBeingStuckWhenALevelOutlastsItsDeadline) {
     EXPECT_LE(played, 130) << out;
     EXPECT_EQ(out.find("autoplay: level 1 won"), std::string::npos) << out;
     EXPECT_EQ(out.find("autoplay: level 1 lost"), std::string::npos) << out;
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Program, ATerminationSignalThatCameBeforeTheLoopStillEndsTheRunCleanly) {
