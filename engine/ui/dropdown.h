@@ -47,7 +47,7 @@ private:
     int value_ = 0;
     Ref<GameObject> list_;
     Ref<GameObject> blocker_;
-    friend void RegisterUiTypes(class TypeRegistry& registry);
+    friend struct UiTypeRegistration; // registers the private fields
 };
 
 } // namespace engine

@@ -67,7 +67,7 @@ protected:
     Color color_{1, 1, 1, 1};
     Color tint_{1, 1, 1, 1};
     float widgetAlpha_ = 1;
-    friend void RegisterUiTypes(class TypeRegistry& registry);
+    friend struct UiTypeRegistration; // registers the private fields
 };
 
 class Image final : public Graphic {
@@ -91,7 +91,7 @@ public:
 
 private:
     float fillAmount_ = 1;
-    friend void RegisterUiTypes(class TypeRegistry& registry);
+    friend struct UiTypeRegistration; // registers the private fields
 };
 
 // The filled polygon of a fill as a triangle list, in the rectangle's unit square ((0,0) lower-left): three

@@ -52,7 +52,7 @@ private:
     bool focused_ = false;
     int textListener_ = 0;
     int keyListener_ = 0;
-    friend void RegisterUiTypes(class TypeRegistry& registry);
+    friend struct UiTypeRegistration; // registers the private fields
 };
 
 } // namespace engine

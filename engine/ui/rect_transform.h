@@ -101,7 +101,7 @@ private:
     UiBox placedRect_;
     UiAffine placedToScreen_;
 
-    friend void RegisterUiTypes(class TypeRegistry& registry);
+    friend struct UiTypeRegistration; // registers the private fields
 };
 
 } // namespace engine

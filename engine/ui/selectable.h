@@ -54,7 +54,7 @@ protected:
     bool interactable_ = true;
     int pressCount_ = 0; // touches down on it and over it
     int hoverCount_ = 0; // touches over it
-    friend void RegisterUiTypes(class TypeRegistry& registry);
+    friend struct UiTypeRegistration; // registers the private fields
 };
 
 class Button final : public Selectable, public IPointerClickHandler {

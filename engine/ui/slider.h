@@ -45,7 +45,7 @@ private:
 
     float min_ = 0, max_ = 1, value_ = 0;
     bool whole_ = false;
-    friend void RegisterUiTypes(class TypeRegistry& registry);
+    friend struct UiTypeRegistration; // registers the private fields
 };
 
 } // namespace engine

@@ -93,7 +93,7 @@ private:
     Vec2 laidSize_{0};
     bool dirty_ = true;
     LayoutKey laid_;
-    friend void RegisterUiTypes(class TypeRegistry& registry);
+    friend struct UiTypeRegistration; // registers the private fields
 };
 
 } // namespace engine

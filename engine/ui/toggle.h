@@ -36,7 +36,7 @@ private:
     void Apply(bool on, bool notify);
     bool isOn_ = true;
     Ref<ToggleGroup> group_;
-    friend void RegisterUiTypes(class TypeRegistry& registry);
+    friend struct UiTypeRegistration; // registers the private fields
 };
 
 class ToggleGroup final : public Component {

@@ -33,7 +33,21 @@ void AddFields(TypeRegistry& registry, const TypeInfo& info, std::vector<FieldIn
 
 } // namespace
 
+// The UI classes befriend this to register their private fields; one group of classes per function.
+struct UiTypeRegistration {
+    static void Layout(TypeRegistry& registry);
+    static void Graphics(TypeRegistry& registry);
+    static void Selectables(TypeRegistry& registry);
+};
+
 void RegisterUiTypes(TypeRegistry& registry) {
+    UiTypeRegistration::Layout(registry);
+    UiTypeRegistration::Graphics(registry);
+    UiTypeRegistration::Selectables(registry);
+}
+
+// Rects, canvases and layout.
+void UiTypeRegistration::Layout(TypeRegistry& registry) {
     registry.Register<RectTransform>("RectTransform")
         .Field("anchorMin", &RectTransform::anchorMin_)
         .Field("anchorMax", &RectTransform::anchorMax_)
@@ -50,7 +64,17 @@ void RegisterUiTypes(TypeRegistry& registry) {
         .Field("alpha", &CanvasGroup::alpha)
         .Field("interactable", &CanvasGroup::interactable)
         .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+    registry.Register<GridLayoutGroup>("GridLayoutGroup")
+        .Field("cellSize", &GridLayoutGroup::cellSize)
+        .Field("spacing", &GridLayoutGroup::spacing)
+        .Field("padding", &GridLayoutGroup::padding)
+        .Field("constraint", &GridLayoutGroup::constraint)
+        .Field("constraintCount", &GridLayoutGroup::constraintCount)
+        .Field("childAlignment", &GridLayoutGroup::childAlignment);
+}
 
+// What draws: images and texts.
+void UiTypeRegistration::Graphics(TypeRegistry& registry) {
     const TypeInfo& graphic = registry.Register<Graphic>("Graphic")
                                   .Abstract()
                                   .Field("color", &Graphic::color_)
@@ -87,7 +111,10 @@ void RegisterUiTypes(TypeRegistry& registry) {
         .Field("outlineColor", &Text::outlineColor)
         .Field("shadowOffset", &Text::shadowOffset)
         .Field("shadowColor", &Text::shadowColor);
+}
 
+// What a player presses, drags or types into.
+void UiTypeRegistration::Selectables(TypeRegistry& registry) {
     const TypeInfo& selectable = registry.Register<Selectable>("Selectable")
                                      .Field("targetGraphic", &Selectable::targetGraphic)
                                      .Info();
@@ -146,13 +173,6 @@ void RegisterUiTypes(TypeRegistry& registry) {
         .Field("contentType", &InputField::contentType)
         .Field("onValueChanged", &InputField::onValueChanged)
         .Field("onEndEdit", &InputField::onEndEdit);
-    registry.Register<GridLayoutGroup>("GridLayoutGroup")
-        .Field("cellSize", &GridLayoutGroup::cellSize)
-        .Field("spacing", &GridLayoutGroup::spacing)
-        .Field("padding", &GridLayoutGroup::padding)
-        .Field("constraint", &GridLayoutGroup::constraint)
-        .Field("constraintCount", &GridLayoutGroup::constraintCount)
-        .Field("childAlignment", &GridLayoutGroup::childAlignment);
 }
 
 } // namespace engine

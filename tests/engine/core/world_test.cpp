@@ -447,6 +447,7 @@ TEST_F(WorldTest, AStartThatEnablesOthersStartsThoseLaterInTheOrderInTheSamePass
     auto* late = Add<LateRecorder>(go, "late");    // rank 5: after it
     early->SetEnabled(false);
     late->SetEnabled(false);
+    world.Frame(); // both disabled: the pass leaves them
     auto* enabler = go->AddComponent<Enabler>();
     enabler->toEnable = {early, late};
     enabler->journal = &journal;

@@ -165,6 +165,17 @@ TEST_F(AimTest, LoseTriggersTheAnimatorAndChangesTheStateOnce) {
     EXPECT_EQ(game->state(), States::Lose);
 }
 
+TEST_F(AimTest, LoseDrawsItsPunchAndPitchWithoutASoundManager) {
+    // The same draws as a run with sound: the punch's number, then its pitch.
+    world.random().Seed(5);
+    player->Lose();
+    const float next = world.random().Range(0.0f, 1.0f);
+    world.random().Seed(5);
+    world.random().Range(1, 4);
+    world.random().Range(0.8f, 1.2f);
+    EXPECT_EQ(world.random().Range(0.0f, 1.0f), next);
+}
+
 TEST_F(AimTest, ResetCompletesThePlayersTweensAndReturnsToTheOrigin) {
     bool completed = false;
     tweens->Move(player->transform(), {3, 0, 7}, 2).OnComplete([&] { completed = true; });
