@@ -304,7 +304,7 @@ void Program::StartScreen() {
 #ifdef PELLARA_DEBUG_BUILD
     // The developer overlay (debug builds) sees every window event first.
     if (engine::DevOverlay* overlay = rt.render->devOverlay())
-        rt.input->AddRawEventListener([overlay](const SDL_Event& event) { return overlay->HandleSdlEvent(&event); });
+        rt.input->AddRawEventListener([overlay](const SDL_Event& event) { return overlay->HandleSdlEvent(event); });
 #endif
     rt.ui = std::make_unique<engine::UiSystem>(world);
 }

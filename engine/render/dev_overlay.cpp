@@ -52,9 +52,8 @@ bool DevOverlay::EnsureStarted() {
     return true;
 }
 
-bool DevOverlay::HandleSdlEvent(const void* sdlEvent) {
-    const auto* e = static_cast<const SDL_Event*>(sdlEvent);
-    if (!e) return false;
+bool DevOverlay::HandleSdlEvent(const SDL_Event& event) {
+    const SDL_Event* e = &event;
     if (e->type == SDL_KEYDOWN && !e->key.repeat &&
         (e->key.keysym.sym == SDLK_F1 || e->key.keysym.scancode == SDL_SCANCODE_GRAVE)) {
         visible_ = !visible_;

@@ -4,6 +4,8 @@
 // The input module forwards each SDL event to HandleSdlEvent; the RenderSystem draws it last in the frame.
 #include <memory>
 
+union SDL_Event;
+
 namespace engine {
 
 class RenderSystem;
@@ -16,9 +18,9 @@ public:
     DevOverlay(const DevOverlay&) = delete;
     DevOverlay& operator=(const DevOverlay&) = delete;
 
-    // `sdlEvent` points to an SDL_Event. True when the overlay used the event (the toggle key, or pointer and
-    // keys while the overlay has focus): the caller should then not pass it to the game.
-    bool HandleSdlEvent(const void* sdlEvent);
+    // True when the overlay used the event (the toggle key, or pointer and keys while the overlay has focus):
+    // the caller should then not pass it to the game.
+    bool HandleSdlEvent(const SDL_Event& event);
 
     bool visible() const { return visible_; }
     void SetVisible(bool visible) { visible_ = visible; }

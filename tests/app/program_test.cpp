@@ -219,7 +219,6 @@ TEST(Program, TheAutoplayPlayerReportsBeingStuckWhenALevelOutlastsItsDeadline) {
     EXPECT_LE(played, 130) << out;
     EXPECT_EQ(out.find("autoplay: level 1 won"), std::string::npos) << out;
     EXPECT_EQ(out.find("autoplay: level 1 lost"), std::string::npos) << out;
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Program, ATerminationSignalThatCameBeforeTheLoopStillEndsTheRunCleanly) {

@@ -253,7 +253,7 @@ TEST_F(RenderFixture, DeveloperOverlayTogglesWithF1InDebugBuilds) {
     key.type = SDL_KEYDOWN;
     key.key.keysym.sym = SDLK_F1;
     key.key.keysym.scancode = SDL_SCANCODE_F1;
-    EXPECT_TRUE(overlay->HandleSdlEvent(&key));
+    EXPECT_TRUE(overlay->HandleSdlEvent(key));
     EXPECT_TRUE(overlay->visible());
     RenderFrame();
     const Rgb shown = Pixel(40, kHeight - 20);
@@ -261,12 +261,12 @@ TEST_F(RenderFixture, DeveloperOverlayTogglesWithF1InDebugBuilds) {
     EXPECT_FALSE(sink_.Contains("developer overlay", LogLevel::Error));
     key.key.keysym.sym = SDLK_BACKQUOTE;
     key.key.keysym.scancode = SDL_SCANCODE_GRAVE;
-    EXPECT_TRUE(overlay->HandleSdlEvent(&key));
+    EXPECT_TRUE(overlay->HandleSdlEvent(key));
     EXPECT_FALSE(overlay->visible());
     SDL_Event other{};
     other.type = SDL_KEYDOWN;
     other.key.keysym.sym = SDLK_a;
-    EXPECT_FALSE(overlay->HandleSdlEvent(&other));
+    EXPECT_FALSE(overlay->HandleSdlEvent(other));
 #else
     EXPECT_EQ(overlay, nullptr);
 #endif
