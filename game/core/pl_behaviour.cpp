@@ -14,6 +14,7 @@
 #include "kit/hub/pl_manager.h"
 #include "kit/services/i18n_element.h"
 #include "kit/services/i18n_manager.h"
+#include "kit/services/pl_rate_popup.h"
 #include "kit/services/setting_manager.h"
 #include "kit/services/sound_manager.h"
 #include "kit/services/vibration_manager.h"
@@ -182,6 +183,14 @@ void PLBehaviour::ReportGameFinished(bool levelComplete) const {
 void PLBehaviour::ShowSettings() const {
     Hubwork::PLManager* hub = PLMANAGER.Get();
     if (hub && hub->settingManager()) hub->settingManager()->Show();
+}
+
+void PLBehaviour::ShowRatePopup(Hubwork::PLRatePopup* popup) const {
+    if (popup) popup->Show(-1);
+}
+
+void PLBehaviour::OnRatePopupAnswer(Hubwork::PLRatePopup* popup, std::function<void(bool)> action) const {
+    if (popup) popup->onComplete.Add(std::move(action));
 }
 
 std::string PLBehaviour::Translate(const std::string& key, const std::vector<std::string>& args) const {

@@ -21,6 +21,7 @@ class TypeRegistry;
 } // namespace engine
 namespace Pellara::Hubwork {
 class PLManager;
+class PLRatePopup;
 }
 
 namespace Pellara {
@@ -107,6 +108,11 @@ protected:
 
     // Opens the kit's settings window.
     void ShowSettings() const;
+    // Asks the kit's rating popup (a screen's own, placed by the screens template) to show; the popup decides
+    // whether it may. `action` then gets each answer: true for a submitted rating, false for a close without one.
+    // Nothing for a null popup.
+    void ShowRatePopup(Hubwork::PLRatePopup* popup) const;
+    void OnRatePopupAnswer(Hubwork::PLRatePopup* popup, std::function<void(bool)> action) const;
     // The translation of `key` with {0}, {1}... replaced by `args`, in the kit's current language (the key itself
     // without the kit).
     std::string Translate(const std::string& key, const std::vector<std::string>& args = {}) const;

@@ -8,13 +8,12 @@
 #include "game/level/map.h"
 #include "game/player/player.h"
 #include "game/ui/set_shown.h"
-#include "kit/services/pl_rate_popup.h"
 
 namespace Pellara {
 
 void MenuHome::Display() {
     AMenu::Display();
-    if (DATAMANAGER && DATAMANAGER->GetLevel() >= RATE_POPUP_LEVEL && ratePopup) ratePopup->Show(-1);
+    if (DATAMANAGER && DATAMANAGER->GetLevel() >= RATE_POPUP_LEVEL && ratePopup) ShowRatePopup(ratePopup.Get());
 }
 
 void MenuHome::OnRatePopupComplete(bool ok) {
@@ -34,7 +33,7 @@ void MenuHome::Start() {
     if (bSetting) bSetting->onClick.AddListener([self] {
         if (self) self->ShowSettings();
     });
-    if (ratePopup) ratePopup->onComplete.Add([self](bool ok) {
+    OnRatePopupAnswer(ratePopup.Get(), [self](bool ok) {
         if (self) self->OnRatePopupComplete(ok);
     });
 }
