@@ -4,12 +4,11 @@
 #include "tests/support/local_http_server.h"
 #include "engine/core/log.h"
 #include "engine/prefs/player_prefs.h"
+#include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -36,15 +35,9 @@ public:
 };
 
 int RunProgram(const std::string& args, std::string* output = nullptr) {
-    const std::string cmd = std::string(PELLARA_EXE) + " " + args + " 2>&1";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return -1;
-    std::array<char, 4096> buf{};
-    std::string out;
-    while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
-    const int raw = pclose(pipe);
-    if (output) *output = out;
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    test_support::CommandResult run = test_support::RunCommand(std::string(PELLARA_EXE) + " " + args);
+    if (output) *output = std::move(run.output);
+    return run.status;
 }
 
 bool IsUuidV4(const std::string& s) {

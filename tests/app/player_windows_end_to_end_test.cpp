@@ -3,9 +3,7 @@
 // debug window behind its code, and the rating popup of a player at level 4.
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +12,7 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/player_prefs.h"
+#include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -33,16 +32,10 @@ protected:
     ProgramRun Play(const std::string& script, const std::string& extra = "", const std::string& environment = "LC_ALL=en_US.UTF-8") {
         const fs::path file = dir / "script.txt";
         std::ofstream(file) << script;
-        const std::string cmd = "env " + environment + " " + PELLARA_EXE + " --headless --seed 5 --data-dir " +
-                                dir.str() + " --input-script " + file.string() + " " + extra + " 2>&1";
-        ProgramRun r;
-        FILE* pipe = popen(cmd.c_str(), "r");
-        if (!pipe) return r;
-        std::array<char, 4096> buf{};
-        while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) r.output.append(buf.data(), n);
-        const int raw = pclose(pipe);
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return r;
+        test_support::CommandResult run =
+            test_support::RunCommand("env " + environment + " " + PELLARA_EXE + " --headless --seed 5 --data-dir " +
+                                     dir.str() + " --input-script " + file.string() + " " + extra);
+        return ProgramRun{run.status, std::move(run.output)};
     }
 
     // Fraction of the pixels of the screenshot's middle that have the settings panel's colour.

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <limits>
 #include <regex>
 #include <string>
@@ -15,41 +13,23 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/player_prefs.h"
+#include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 #include "tests/app/program_process.h"
 
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string output;
-};
+using RunResult = test_support::CommandResult;
 
 // Runs the program with `args`, capturing standard output and error together.
-RunResult RunProgram(const std::string& args) {
-    RunResult r;
-    const std::string cmd = std::string(PELLARA_EXE) + " " + args + " 2>&1";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> buf{};
-    while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) r.output.append(buf.data(), n);
-    const int raw = pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
-}
+RunResult RunProgram(const std::string& args) { return test_support::RunCommand(std::string(PELLARA_EXE) + " " + args); }
 
 // Runs the program once per entry of `args`, all at once, and returns their results in the same order.
 std::vector<RunResult> RunPrograms(const std::vector<std::string>& args) {
-    std::vector<FILE*> pipes;
-    for (const std::string& a : args) pipes.push_back(popen((std::string(PELLARA_EXE) + " " + a + " 2>&1").c_str(), "r"));
-    std::vector<RunResult> results(args.size());
-    for (size_t i = 0; i < pipes.size(); ++i) {
-        if (!pipes[i]) continue;
-        std::array<char, 4096> buf{};
-        while (size_t n = fread(buf.data(), 1, buf.size(), pipes[i])) results[i].output.append(buf.data(), n);
-        const int raw = pclose(pipes[i]);
-        results[i].status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
+    std::vector<std::future<RunResult>> runs;
+    for (const std::string& a : args) runs.push_back(std::async(std::launch::async, RunProgram, a));
+    std::vector<RunResult> results;
+    for (auto& run : runs) results.push_back(run.get());
     return results;
 }
 

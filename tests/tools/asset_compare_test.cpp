@@ -2,16 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <stb/stb_image_write.h>
-#include <sys/wait.h>
 
+#include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -112,15 +110,9 @@ TEST_F(AssetCompare, UpdateCopiesWhatDiffersAndRemovesWhatIsStale) {
 
 TEST_F(AssetCompare, ToolNamesTheCommittedFileAndExitsWithOne) {
     Write(kept() / "Effects/Jump.wav", "RIFF jumq");
-    const std::string command = std::string(PELLARA_ASSETCHECK_EXE) + " " + made().string() + " " +
-                                kept().string() + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    std::array<char, 256> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
-    const int status = ::pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << output;
+    const auto [status, output] = test_support::RunCommand(std::string(PELLARA_ASSETCHECK_EXE) + " " +
+                                                          made().string() + " " + kept().string());
+    EXPECT_EQ(status, 1) << output;
     EXPECT_NE(output.find(kept().generic_string() + "/Effects/Jump.wav: differs from the generated file"),
               std::string::npos)
         << output;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -9,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 #include "tools/validate/validate.h"
 
@@ -274,23 +274,15 @@ TEST(Validate, ToolPrintsEachFaultAndExitsOne) {
     DataSet data;
     data.scene["objects"][0]["components"][2]["numberMaps"] = 3;
     data.Write(dir.path());
-    const std::string command = std::string(PELLARA_VALIDATE_EXE) + " --assets " + dir.path().string() + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_TRUE(pipe);
-    std::string out;
-    char buf[512];
-    while (fgets(buf, sizeof buf, pipe)) out += buf;
-    const int status = pclose(pipe);
-    EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+    const std::string command = std::string(PELLARA_VALIDATE_EXE) + " --assets " + dir.path().string();
+    const auto [status, out] = test_support::RunCommand(command);
+    EXPECT_EQ(status, 1) << out;
     EXPECT_EQ(out, (dir.path() / "Maps/Map2.prefab").string() + ": missing (ResourcesManager.numberMaps is 3)\n");
 
     fs::remove(dir.path() / "Maps/Map2.prefab");
     data.scene["objects"][0]["components"][2]["numberMaps"] = 2;
     data.Write(dir.path());
-    FILE* clean = popen(command.c_str(), "r");
-    ASSERT_TRUE(clean);
-    while (fgets(buf, sizeof buf, clean)) {}
-    EXPECT_EQ(WEXITSTATUS(pclose(clean)), 0);
+    EXPECT_EQ(test_support::RunCommand(command).status, 0);
 }
 
 } // namespace
